@@ -1,0 +1,3 @@
+#include "engine/PcmClip.h"
+
+std::atomic<bool> Overflow{false};
