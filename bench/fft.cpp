@@ -1,0 +1,105 @@
+// Time per in-place complex transform of N = 128 ... 4096 points, ours beside FFTW's
+// single-precision plan (FFTW_MEASURE) in the same run, and the real-input transform.
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <random>
+#include <vector>
+
+#include "dsp/FFT.h"
+
+namespace {
+
+std::vector<TfCplx> Signal(int n) {
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<float> v(-1, 1);
+  std::vector<TfCplx> x(n);
+  for (auto& c : x) c = TfCplx{v(rng), v(rng)};
+  return x;
+}
+
+void BM_OurComplexFFT(benchmark::State& state) {
+  const int order = static_cast<int>(state.range(0));
+  PFFTCplx fft = InitCplxFFT(order);
+  std::vector<TfCplx> data = Signal(1 << order);
+  for (auto _ : state) {
+    DoCplxFFTb(fft, data.data(), 1);
+    benchmark::DoNotOptimize(data.data());
+    // Alternate directions so the values stay bounded.
+    DoCplxFFTb(fft, data.data(), -1);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(2 * state.iterations());
+  state.SetLabel("N=" + std::to_string(1 << order) + ", 2 transforms per iteration");
+  DoneCplxFFT(fft);
+}
+
+void BM_FFTWComplexFFT(benchmark::State& state) {
+  const int n = 1 << state.range(0);
+  auto* data = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n));
+  fftwf_plan forward = fftwf_plan_dft_1d(n, data, data, FFTW_FORWARD, FFTW_MEASURE);
+  fftwf_plan inverse = fftwf_plan_dft_1d(n, data, data, FFTW_BACKWARD, FFTW_MEASURE);
+  const std::vector<TfCplx> x = Signal(n);
+  for (int i = 0; i < n; ++i) {
+    data[i][0] = x[i].re;
+    data[i][1] = x[i].im;
+  }
+  const float scale = 1.0f / n;
+  for (auto _ : state) {
+    fftwf_execute(forward);
+    benchmark::DoNotOptimize(data);
+    fftwf_execute(inverse);
+    // FFTW leaves the 1/N of the inverse to the caller; ours includes it.
+    for (int i = 0; i < n; ++i) {
+      data[i][0] *= scale;
+      data[i][1] *= scale;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(2 * state.iterations());
+  state.SetLabel("N=" + std::to_string(n) + ", 2 transforms per iteration");
+  fftwf_destroy_plan(forward);
+  fftwf_destroy_plan(inverse);
+  fftwf_free(data);
+}
+
+void BM_OurRealFFT(benchmark::State& state) {
+  const int order = static_cast<int>(state.range(0));
+  const int n = 1 << order;
+  PFFTReal fft = InitRealFFT(order);
+  std::vector<float> input(n), data(n);
+  for (int i = 0; i < n; ++i) input[i] = static_cast<float>(i % 17) - 8;
+  for (auto _ : state) {
+    data = input;
+    DoRealFFT(fft, data.data(), 1);
+    benchmark::DoNotOptimize(data.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+  DoneRealFFT(fft);
+}
+
+void BM_FFTWRealFFT(benchmark::State& state) {
+  const int n = 1 << state.range(0);
+  float* in = fftwf_alloc_real(n);
+  fftwf_complex* out = fftwf_alloc_complex(n / 2 + 1);
+  fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+  std::vector<float> input(n);
+  for (int i = 0; i < n; ++i) input[i] = static_cast<float>(i % 17) - 8;
+  for (auto _ : state) {
+    std::copy(input.begin(), input.end(), in);
+    fftwf_execute(plan);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations());
+  fftwf_destroy_plan(plan);
+  fftwf_free(in);
+  fftwf_free(out);
+}
+
+}  // namespace
+
+BENCHMARK(BM_OurComplexFFT)->DenseRange(7, 12);
+BENCHMARK(BM_FFTWComplexFFT)->DenseRange(7, 12);
+BENCHMARK(BM_OurRealFFT)->DenseRange(7, 12);
+BENCHMARK(BM_FFTWRealFFT)->DenseRange(7, 12);
+BENCHMARK_MAIN();
