@@ -30,6 +30,8 @@ TARQ_ERROR_FAMILY(EMMEqualizerError);
 TARQ_ERROR_FAMILY(EMMVolumeError);
 TARQ_ERROR_FAMILY(EMMSpectrumError);
 TARQ_ERROR_FAMILY(EMMBitmapListError);
+// A stored object stream that cannot be read back.
+TARQ_ERROR_FAMILY(EMMStreamError);
 
 #undef TARQ_ERROR_FAMILY
 
