@@ -120,11 +120,6 @@ void TMMBitmapLabel::BitmapChanged() {
   update();
 }
 
-void TMMBitmapLabel::resizeEvent(QResizeEvent* Event) {
-  QWidget::resizeEvent(Event);
-  AdjustSize();
-}
-
 void TMMBitmapLabel::SetWidthFromChars() {
   const int Cell = CellWidth();
   if (Cell <= 0) return;

@@ -49,7 +49,7 @@ class TMMBitmapLabel : public TMMCustomBitmapListControl {
  protected:
   void BitmapChanged() override;
   void paintEvent(QPaintEvent* Event) override;
-  void resizeEvent(QResizeEvent* Event) override;
+  void BoundsChanged() override { AdjustSize(); }
 
  private:
   void AdjustSize();

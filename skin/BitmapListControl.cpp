@@ -39,6 +39,16 @@ void TMMCustomBitmapListControl::SetTransparentMode(TMMTransparentMode Value) {
   update();
 }
 
+void TMMCustomBitmapListControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  setGeometry(ALeft, ATop, AWidth, AHeight);
+  BoundsChanged();
+}
+
+void TMMCustomBitmapListControl::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  BoundsChanged();
+}
+
 bool TMMCustomBitmapListControl::BitmapValid() const {
   return FBitmapList && FBitmapIndex >= 0 && FBitmapIndex < FBitmapList->Count();
 }

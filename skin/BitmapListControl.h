@@ -24,6 +24,9 @@ class TMMCustomBitmapListControl : public QWidget, public TComponent {
   TMMTransparentMode TransparentMode() const { return FTransparentMode; }
   void SetTransparentMode(TMMTransparentMode Value);
 
+  // Places the control; unlike a plain resize this takes effect at once on a hidden control too.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+
   bool BitmapValid() const;
   TBitmap* GetBitmap() const;
   // The colour that is not drawn; the sentinel while no bitmap is valid in automatic mode.
@@ -37,6 +40,9 @@ class TMMCustomBitmapListControl : public QWidget, public TComponent {
  protected:
   // Called whenever the list, the index or the list's contents change.
   virtual void BitmapChanged();
+  // Called after every change of the control's size.
+  virtual void BoundsChanged() {}
+  void resizeEvent(QResizeEvent* Event) override;
   // Draws Source's rectangle at (X, Y) with this control's transparent colour.
   void DrawBitmapTransparent(QPainter& Painter, int X, int Y, const QImage& Source, const QRect& SourceRect) const;
 
