@@ -1,0 +1,11 @@
+#pragma once
+// One application object for the whole test program; widgets need it.
+#include <QApplication>
+
+inline QApplication& TestApp() {
+  static int Argc = 1;
+  static char Name[] = "tests_skin";
+  static char* Argv[] = {Name, nullptr};
+  static QApplication App(Argc, Argv);
+  return App;
+}

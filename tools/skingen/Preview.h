@@ -1,0 +1,16 @@
+#pragma once
+// Pictures for people: every entry of a list enlarged with its index, and both windows put
+// together from the real skinned controls.
+#include <QImage>
+#include <QStringList>
+
+class TMMBitmapList;
+
+namespace art {
+
+QImage ContactSheet(const TMMBitmapList& List, const QStringList& Names, int Scale);
+QImage PlayerMockup(TMMBitmapList& Player);
+QImage PlaylistMockup(TMMBitmapList& Playlist);
+QImage Enlarge(const QImage& Image, int Scale);
+
+}  // namespace art
