@@ -6,6 +6,7 @@ inline QApplication& TestApp() {
   static int Argc = 1;
   static char Name[] = "tests_skin";
   static char* Argv[] = {Name, nullptr};
-  static QApplication App(Argc, Argv);
+  // Never destroyed: widgets and Qt's own globals may outlive a static application object.
+  static QApplication& App = *new QApplication(Argc, Argv);
   return App;
 }
