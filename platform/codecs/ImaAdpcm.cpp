@@ -44,7 +44,7 @@ void DecodeChannel(const uint8_t* Block, int32_t Channel, int32_t Channels, int3
     int diff = step >> 3;
     if (magnitude & 4) diff += step;
     if (magnitude & 2) diff += step >> 1;
-    if (magnitude & 1) diff += step >> 3;
+    if (magnitude & 1) diff += step >> 2;
     value = (code & 8) ? std::max(value - diff, -32768) : std::min(value + diff, 32767);
     out += Channels;
     *out = static_cast<int16_t>(value);
