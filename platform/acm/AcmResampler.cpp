@@ -15,7 +15,7 @@ constexpr size_t kOutSlack = 1024;
 TAcmResampler::TAcmResampler(int32_t InRate, int32_t OutRate, int32_t Channels, bool HighQuality)
     : FChannels(Channels), FRatio(static_cast<double>(OutRate) / InRate) {
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
-  const soxr_quality_spec_t quality = soxr_quality_spec(HighQuality ? SOXR_HQ : SOXR_QQ, 0);
+  const soxr_quality_spec_t quality = soxr_quality_spec(HighQuality ? SOXR_HQ : SOXR_LQ, 0);
   const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
   soxr_error_t error = nullptr;
   soxr_t soxr = soxr_create(InRate, OutRate, static_cast<unsigned>(Channels), &error, &io, &quality, &runtime);
