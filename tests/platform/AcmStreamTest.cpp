@@ -145,3 +145,42 @@ TEST(AcmStream, MixesChannelsAndQuantises) {
 }
 
 }  // namespace
+
+namespace {
+
+// Format records with their codec data, as a WAV file's fmt chunk holds them.
+std::vector<uint8_t> WithExtra(TAcmWaveFormat Format, std::vector<uint8_t> Extra) {
+  Format.cbSize = static_cast<uint16_t>(Extra.size());
+  std::vector<uint8_t> bytes(sizeof(Format));
+  std::memcpy(bytes.data(), &Format, sizeof(Format));
+  bytes.insert(bytes.end(), Extra.begin(), Extra.end());
+  return bytes;
+}
+
+TEST(AcmStream, GarbageDecodesWithoutHarm) {
+  std::vector<uint8_t> noise(70001);
+  uint32_t seed = 12345;
+  for (auto& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  const struct {
+    const char* What;
+    std::vector<uint8_t> Format;
+    size_t Frames;  // expected output frames for the noise
+  } cases[] = {
+      // 68 whole blocks of 1017 frames, then 369 bytes: a header and 45 groups of 8 per channel.
+      {"IMA stereo", WithExtra(Coded(WAVE_FORMAT_IMA_ADPCM, 4, 2, 8000, 1024), {0xF9, 0x03}), 68 * 1017 + 361},
+      // A coefficient count larger than the record holds falls back to the standard table;
+      // predictor numbers beyond the table use the first one.
+      {"MS ADPCM mono", WithExtra(Coded(WAVE_FORMAT_ADPCM, 4, 1, 8000, 256), {0xF4, 0x01, 0x40, 0x00}),
+       273 * 500 + (2 * (113 - 7) + 2)},
+      {"GSM", WithExtra(Coded(WAVE_FORMAT_GSM610, 0, 1, 8000, 65), {0x40, 0x01}), 1076 * 320},
+      {"float", WithExtra(Coded(WAVE_FORMAT_IEEE_FLOAT, 32, 1, 8000, 4), {}), 70000 / 4},
+  };
+  for (const auto& c : cases) {
+    const TAcmWaveFormat dst = Pcm(16, acmtest::AsFormat(c.Format)->nChannels, 8000);
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(ConvertAll(acmtest::AsFormat(c.Format), &dst, noise, 3000, 0, out)) << c.What;
+    EXPECT_EQ(out.size(), c.Frames * dst.nBlockAlign) << c.What;
+  }
+}
+
+}  // namespace
