@@ -252,6 +252,19 @@ void acmDoneConvert(PACMConvert& Convert) {
   Convert = nullptr;
 }
 
+void acmResetConvert(PACMConvert Convert) {
+  if (Convert == nullptr) return;
+  for (TACMStage& stage : Convert->Stages) {
+    stage.Kept = 0;
+    stage.KeptBytes.clear();
+    acmStreamReset(stage.Stream, 0);
+  }
+  Convert->BytesAvail = 0;
+  Convert->ReadIndex = 0;
+  Convert->Leftover = false;
+  Convert->Flushed = false;
+}
+
 bool acmHasKeptBytes(const TACMConvert* Convert) {
   if (Convert == nullptr) return false;
   for (const TACMStage& stage : Convert->Stages)

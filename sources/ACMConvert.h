@@ -59,5 +59,8 @@ int32_t acmDoConvert(PACMConvert Convert, int32_t Bytes);
 // The same for the last data; call again with 0 until it answers 0 to drain every stage.
 int32_t acmEndConvert(PACMConvert Convert, int32_t Bytes);
 void acmDoneConvert(PACMConvert& Convert);
+// Forgets everything in flight (kept-back bytes, pending output, the streams' history), so
+// that data from a new position starts clean.
+void acmResetConvert(PACMConvert Convert);
 // Some stage holds source bytes back for the next call.
 bool acmHasKeptBytes(const TACMConvert* Convert);

@@ -117,6 +117,8 @@ void TMMACMConverter::Closed() {
 void TMMACMConverter::Started() {
   if (!IsOpen() || IsStarted()) return;
   TMMDSPComponent::Started();
+  // A start may come from a new position: bytes held back from before would misalign blocks.
+  acmResetConvert(FConvert);
   FMoreBuffers = false;
   FInputEnded = false;
   FDrained = false;
@@ -128,7 +130,8 @@ void TMMACMConverter::Stopped() {
 }
 
 void TMMACMConverter::Reseting() {
-  if (FConvert != nullptr) FConvert->ReadIndex = FConvert->BytesAvail;
+  // The position changed: held-back source bytes belong to the old one.
+  acmResetConvert(FConvert);
   FInputEnded = false;
   FDrained = false;
 }

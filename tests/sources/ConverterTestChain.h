@@ -16,6 +16,7 @@ class TTestMemorySource : public TMMDSPComponent {
     SetPWaveFormat(reinterpret_cast<PWaveFormatEx>(const_cast<uint8_t*>(Format.data())));
   }
   bool HasInputProperty() const override { return false; }
+  void Rewind() { FAt = 0; }
   void BufferLoad(PWaveHdr Header, bool& MoreBuffers) override {
     const size_t room = Header->dwBufferLength - Header->dwBytesRecorded;
     const size_t n = std::min({room, static_cast<size_t>(FMost), FData.size() - FAt});

@@ -220,6 +220,25 @@ TEST_F(PCMConverterFiles, AutoConvertDecodesAdpcmLikeSoxOverPullAndPush) {
   EXPECT_TRUE(std::equal(pushed.begin(), pushed.end(), reference.begin()));
 }
 
+TEST_F(PCMConverterFiles, AResetForgetsBytesHeldBackFromTheOldPosition) {
+  const auto wav = Make("-e ms-adpcm", 2, 8000, "0.5 sine 300 vol 0.8");
+  TMMPCMConverter converter;
+  TTestMemorySource source(wav.Format, wav.Data, 1000);
+  converter.SetInput(&source);
+  converter.Opened();
+  converter.Started();
+  PMMWaveHdr header = AllocWaveHeader(3000);
+  bool more = false;
+  converter.BufferLoad(header, more);
+  FreeWaveHeader(header);
+  ASSERT_TRUE(acmHasKeptBytes(converter.Conversion()));
+  source.Rewind();
+  converter.Reseting();
+  const auto again = wavtest::AsSamples(PullAll(converter, 3000));
+  converter.Closed();
+  EXPECT_EQ(again, SoxSamples());
+}
+
 TEST_F(PCMConverterFiles, DecodingAndANewRateAreTwoPlannedStreams) {
   const auto wav = Make("-e ms-adpcm", 1, 22050, "1 sine 1000 vol 0.5");
   TMMPCMConverter converter;
