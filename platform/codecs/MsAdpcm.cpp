@@ -6,6 +6,9 @@ namespace {
 
 constexpr int kAdapt[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
 constexpr int kMinStep = 16;
+// Damaged data can grow the step without end; no real stream comes near this, and it keeps
+// every product inside 32 bits.
+constexpr int kMaxStep = 0x7FFFFFFF / 768;
 
 int32_t ReadInt16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
@@ -17,7 +20,7 @@ struct TChannelState {
 
 int16_t DecodeCode(int Code, TChannelState& State, int Sample1, int Sample2) {
   const int step = State.Step;
-  State.Step = std::max((kAdapt[Code] * step) >> 8, kMinStep);
+  State.Step = std::clamp((kAdapt[Code] * step) >> 8, kMinStep, kMaxStep);
   const int predicted = (Sample1 * State.Coef1 + Sample2 * State.Coef2) >> 8;
   const int signedCode = Code - ((Code & 8) << 1);
   return static_cast<int16_t>(std::clamp(signedCode * step + predicted, -32768, 32767));
@@ -52,7 +55,10 @@ void MsAdpcmDecodeBlock(const uint8_t* Block, int32_t Channels, int32_t Frames,
     s.Coef1 = Coefs[predictor].Coef1;
     s.Coef2 = Coefs[predictor].Coef2;
   }
-  for (auto& s : state) { s.Step = ReadInt16(p); p += 2; }
+  for (auto& s : state) {
+    s.Step = ReadInt16(p);
+    p += 2;
+  }
   // The header holds the second history sample first: it is the block's first output.
   for (int32_t ch = 0; ch < Channels; ++ch, p += 2) {
     if (Frames > 1) Out[Channels + ch] = static_cast<int16_t>(ReadInt16(p));
