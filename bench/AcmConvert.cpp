@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr double kSeconds = 20.0;
+// Long enough that starting the sox process is a small part of its figure.
+constexpr double kSeconds = 60.0;
 constexpr int32_t kChunk = 8192;
 
 struct TJob {

@@ -42,6 +42,7 @@ bool TAcmDecoder::IsValid() const { return FSource.Codec != TAcmCodec::Gsm610 ||
 
 void TAcmDecoder::Decode(const uint8_t* Data, int32_t Bytes, std::vector<double>& Out) {
   const int32_t block = FSource.BlockAlign;
+  Out.reserve(Out.size() + static_cast<size_t>((Bytes / block + 1) * FSource.FramesPerBlock * FSource.Channels));
   switch (FSource.Codec) {
     case TAcmCodec::Pcm:
     case TAcmCodec::Float:

@@ -60,18 +60,21 @@ void AcmMixChannels(const std::vector<double>& In, int32_t From, int32_t To, std
 void AcmWritePcm(const std::vector<double>& In, int32_t Bits, std::vector<uint8_t>& Out) {
   // Float sources may hold anything; a value that is not a number becomes silence.
   auto level = [](double x) { return std::isnan(x) ? 0.0 : x; };
+  const size_t start = Out.size();
   if (Bits == 8) {
+    Out.resize(start + In.size());
+    uint8_t* out = Out.data() + start;
     for (double s : In) {
-      const double x = level(s);
-      const double v = std::clamp(std::floor(x * 128.0 + 0.5), -128.0, 127.0);
-      Out.push_back(static_cast<uint8_t>(static_cast<int32_t>(v) + 128));
+      const double v = std::clamp(std::floor(level(s) * 128.0 + 0.5), -128.0, 127.0);
+      *out++ = static_cast<uint8_t>(static_cast<int32_t>(v) + 128);
     }
     return;
   }
+  Out.resize(start + 2 * In.size());
+  uint8_t* out = Out.data() + start;
   for (double s : In) {
-    const double x = level(s);
-    const auto v = static_cast<int16_t>(std::clamp(std::floor(x * 32768.0 + 0.5), -32768.0, 32767.0));
-    Out.push_back(static_cast<uint8_t>(v & 0xFF));
-    Out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+    const auto v = static_cast<int16_t>(std::clamp(std::floor(level(s) * 32768.0 + 0.5), -32768.0, 32767.0));
+    *out++ = static_cast<uint8_t>(v & 0xFF);
+    *out++ = static_cast<uint8_t>((v >> 8) & 0xFF);
   }
 }

@@ -51,11 +51,14 @@ uint32_t TAcmStream::SourceToTake(const TAcmStreamHeader& Header, uint32_t Room,
 bool TAcmStream::Produce(const uint8_t* Data, uint32_t Bytes, bool Flush) {
   FDecoded.clear();
   FDecoder.Decode(Data, static_cast<int32_t>(Bytes), FDecoded);
-  AcmMixChannels(FDecoded, FSource.Channels, FTarget.Channels, FMixed);
-  const std::vector<double>* out = &FMixed;
+  const std::vector<double>* out = &FDecoded;
+  if (FSource.Channels != FTarget.Channels) {
+    AcmMixChannels(FDecoded, FSource.Channels, FTarget.Channels, FMixed);
+    out = &FMixed;
+  }
   if (Resampling()) {
     FResampled.clear();
-    if (!FResampler->Process(FMixed, FResampled)) return false;
+    if (!FResampler->Process(*out, FResampled)) return false;
     if (Flush && !FResampler->Flush(FResampled)) return false;
     out = &FResampled;
   }

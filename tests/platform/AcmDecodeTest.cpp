@@ -51,6 +51,8 @@ struct TSoxCase {
   int Tolerance;
 };
 
+void PrintTo(const TSoxCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class AcmDecodeSox : public ::testing::TestWithParam<TSoxCase> {};
 
 TEST_P(AcmDecodeSox, DecodesLikeSox) {
