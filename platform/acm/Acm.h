@@ -4,20 +4,10 @@
 // (bit depth, channels, sample rate) and decoders from the common WAV codecs to PCM.
 #include <cstdint>
 
-#pragma pack(push, 1)
-// The 18-byte wave format record, followed by cbSize bytes of codec data. Callers pass their
-// own record of the same layout.
-struct __attribute__((may_alias)) TAcmWaveFormat {
-  uint16_t wFormatTag;
-  uint16_t nChannels;
-  uint32_t nSamplesPerSec;
-  uint32_t nAvgBytesPerSec;
-  uint16_t nBlockAlign;
-  uint16_t wBitsPerSample;
-  uint16_t cbSize;
-};
-#pragma pack(pop)
-static_assert(sizeof(TAcmWaveFormat) == 18);
+#include "platform/waveout/WaveRecords.h"
+
+// The wave format record, followed by cbSize bytes of codec data.
+using TAcmWaveFormat = TWaveFormatEx;
 
 struct TAcmStreamHeader {
   uint32_t cbStruct;
