@@ -76,9 +76,11 @@ QImage ModePicture(bool Left, bool Right) {
   QImage I = Canvas(23, 10, 0xFF000000);
   const std::initializer_list<const char*> Ring = {"..####..", ".#....#.", "#......#", "#......#",
                                                    "#......#", "#......#", ".#....#.", "..####.."};
-  Pattern(I, 4, 1, Ring, Left ? kLitGreen : kLcdDim);
-  Pattern(I, 11, 1, Ring, Right ? kLitGreen : kLcdDim);
-  if (Left && Right) Pattern(I, 4, 1, Ring, kLitGreen);
+  // Dim rings first, so that a lit ring is whole where the two cross.
+  if (!Left) Pattern(I, 4, 1, Ring, kLcdDim);
+  if (!Right) Pattern(I, 11, 1, Ring, kLcdDim);
+  if (Left) Pattern(I, 4, 1, Ring, kLitGreen);
+  if (Right) Pattern(I, 11, 1, Ring, kLitGreen);
   return I;
 }
 
