@@ -66,7 +66,7 @@ QImage LcdSwitch(int W, int H, const char* Text, bool Lit) {
   VLine(I, 1, 2, H - 3, Ink);
   VLine(I, W - 2, 2, H - 3, Ink);
   if (Lit) Fill(I, QRect(3, 3, W - 6, H - 6), 0xFF0E2A16);
-  const int TextW = MicroText(I, -100, 0, Text, Ink) ;
+  const int TextW = MicroText(I, -100, 0, Text, Ink);
   MicroText(I, (W - TextW) / 2, (H - 5) / 2, Text, Lit ? kLitGreen : Shade(kLcdDim, 18));
   return I;
 }
