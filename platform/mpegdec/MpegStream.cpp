@@ -1,0 +1,330 @@
+#include "platform/mpegdec/MpegStream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/mpegdec/FrameHeader.h"
+#include "platform/mpegdec/Mpg123Library.h"
+#include "platform/mpegdec/RiffWave.h"
+
+namespace {
+
+ssize_t ReadCallback(void* Handle, void* Buffer, size_t Bytes) {
+  return static_cast<ssize_t>(static_cast<TWindowFile*>(Handle)->Read(Buffer, static_cast<int64_t>(Bytes)));
+}
+
+off_t SeekCallback(void* Handle, off_t Offset, int Whence) {
+  return static_cast<off_t>(static_cast<TWindowFile*>(Handle)->Seek(Offset, Whence));
+}
+
+// Only 16-bit output, mono or stereo, at any rate the library offers; narrowed to the
+// stream's first format once it is known, so a stream that changes format mid-way is
+// converted instead of changing what is delivered.
+void AllowFormats(mpg123_handle* Decoder, long Rate, int Channels) {
+  const TMpg123Api& api = Mpg123();
+  api.mpg123_format_none(Decoder);
+  if (Rate > 0) {
+    api.mpg123_format(Decoder, Rate, Channels, MPG123_ENC_SIGNED_16);
+    return;
+  }
+  const long* rates = nullptr;
+  size_t count = 0;
+  api.mpg123_rates(&rates, &count);
+  for (size_t i = 0; i < count; ++i) api.mpg123_format(Decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+}
+
+constexpr size_t kScratchSamples = 16 * 1152;
+
+}  // namespace
+
+TMpegStream::TMpegStream(TMpegHandle Handle, TMpegChangeCallback Callback, uintptr_t User)
+    : FHandle(Handle), FCallback(Callback), FUser(User) {}
+
+TMpegStream::~TMpegStream() { CloseDecoder(); }
+
+void TMpegStream::SetDecodeCallback(TMpegDecodeCallback Callback, uintptr_t User) {
+  FDecodeCallback = Callback;
+  FDecodeUser = User;
+}
+
+void TMpegStream::SetFileOffset(int32_t Start, int32_t Length) {
+  FOffsetStart = std::max(Start, 0);
+  FOffsetLength = std::max(Length, 0);
+}
+
+void TMpegStream::Notify() {
+  if (FCallback != nullptr) FCallback(FHandle, FUser);
+}
+
+void TMpegStream::CloseDecoder() {
+  if (FDecoder != nullptr) {
+    Mpg123().mpg123_delete(FDecoder);
+    FDecoder = nullptr;
+  }
+  FFile.Close();
+  FLoaded = FOpen = FDone = FFramesExact = FHasTag = false;
+  FInfo = TMpegFileInfo{};
+  FDecoderChannels = FSamplesPerFrame = 0;
+  FAudioStart = FOutSample = 0;
+}
+
+void TMpegStream::Clear() {
+  const bool had = FLoaded;
+  CloseDecoder();
+  FFileName.clear();
+  if (had) Notify();
+}
+
+int32_t TMpegStream::SetFileName(const char* Name) {
+  CloseDecoder();
+  FFileName.clear();
+  const int32_t result = LoadFile(Name);
+  if (result != mpegOK) CloseDecoder();
+  Notify();
+  return result;
+}
+
+int32_t TMpegStream::LoadFile(const char* Name) {
+  if (Name == nullptr || *Name == '\0') return mpegErrParam;
+  if (!FFile.Open(Name)) return mpegErrOpenFile;
+  int64_t start = 0;
+  int64_t length = FFile.FileSize();
+  const TRiffWaveData riff = ReadRiffWave(FFile.Fd());
+  if (riff.IsRiffWave) {
+    if (!riff.HasFormat || !riff.HasData || !IsMpegWaveTag(riff.FormatTag)) return mpegErrRiffNotMpeg;
+    start = riff.DataOffset;
+    length = riff.DataSize;
+  }
+  start += std::min(FOffsetStart, length);
+  length -= std::min(FOffsetStart, length);
+  if (FOffsetLength > 0) length = std::min(length, FOffsetLength);
+  length = std::max<int64_t>(0, length - std::max(FTrailingHeader, 0));
+  FFile.SetWindow(start, length);
+  const int32_t result = OpenDecoder();
+  if (result != mpegOK) return result;
+  FFileName = Name;
+  FLoaded = true;
+  ReadInfo();
+  if (FExactPosition) return ScanFile(false, 0, nullptr);
+  return mpegOK;
+}
+
+int32_t TMpegStream::OpenDecoder() {
+  const TMpg123Api& api = Mpg123();
+  int error = MPG123_OK;
+  FDecoder = api.mpg123_new(nullptr, &error);
+  if (FDecoder == nullptr) return mpegErrNoMemory;
+  // Frame k must deliver samples k * SamplesPerFrame onwards, so nothing is trimmed.
+  api.mpg123_param(FDecoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+  api.mpg123_param(FDecoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  AllowFormats(FDecoder, 0, 0);
+  if (api.mpg123_replace_reader_handle(FDecoder, ReadCallback, SeekCallback, nullptr) != MPG123_OK ||
+      api.mpg123_open_handle(FDecoder, &FFile) != MPG123_OK)
+    return mpegErrOpenFile;
+  long rate = 0;
+  int channels = 0;
+  int encoding = 0;
+  if (api.mpg123_getformat(FDecoder, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+      (channels != 1 && channels != 2) || api.mpg123_spf(FDecoder) <= 0)
+    return mpegErrNotMpeg;
+  AllowFormats(FDecoder, rate, channels == 1 ? MPG123_MONO : MPG123_STEREO);
+  FDecoderChannels = channels;
+  FSamplesPerFrame = api.mpg123_spf(FDecoder);
+  FInfo.PlaybackRate = static_cast<int32_t>(rate);
+  return mpegOK;
+}
+
+void TMpegStream::ReadInfo() {
+  const TMpg123Api& api = Mpg123();
+  mpg123_frameinfo frame{};
+  api.mpg123_info(FDecoder, &frame);
+  FInfo.Version = frame.version == MPG123_1_0 ? v1 : v2LSF;
+  FInfo.Layer = frame.layer;
+  FInfo.SampleRate = static_cast<int32_t>(frame.rate);
+  FInfo.Mode = static_cast<TSampleMode>(std::clamp<int>(frame.mode, smStereo, smSingleChannel));
+  if (frame.vbr != MPG123_CBR) {
+    FInfo.BitRate = 0;
+  } else if (frame.bitrate > 0) {
+    FInfo.BitRate = frame.bitrate;
+  } else {  // free format: the rate the frame size stands for
+    FInfo.BitRate = static_cast<int32_t>(std::lround(frame.framesize * 8.0 * frame.rate / FSamplesPerFrame / 1000.0));
+  }
+  FInfo.TimePerFrame = FSamplesPerFrame * 1000.0 / FInfo.PlaybackRate;
+
+  int64_t audioEnd = FFile.Length();
+  uint8_t tag[128];
+  FHasTag = audioEnd >= 128 && FFile.ReadAt(audioEnd - 128, tag, 128) && std::memcmp(tag, "TAG", 3) == 0;
+  if (FHasTag) {
+    std::memcpy(FInfo.Tag, tag, sizeof tag);
+    audioEnd -= 128;
+  }
+  // The first audio frame: past any ID3v2 tags, junk and the VBR header frame.
+  FAudioStart = std::max<int64_t>(0, api.mpg123_framepos(FDecoder));
+  const int64_t headerFrames = VbrHeaderFrames(
+      [this](int64_t Offset, void* Buffer, int32_t Bytes) { return FFile.ReadAt(Offset, Buffer, Bytes); }, FAudioStart);
+  // A header count that cannot fit the bytes there are (at least 16 per frame) is corrupt.
+  FFramesExact = headerFrames > 0 && headerFrames <= (audioEnd - FAudioStart) / 16 + 1;
+  SetFrames(FFramesExact ? headerFrames : EstimatedFrames(audioEnd));
+}
+
+int64_t TMpegStream::EstimatedFrames(int64_t AudioEnd) const {
+  mpg123_frameinfo frame{};
+  Mpg123().mpg123_info(FDecoder, &frame);
+  const double bytesPerFrame = frame.bitrate > 0
+      ? FSamplesPerFrame / 8.0 * frame.bitrate * 1000.0 / frame.rate
+      : static_cast<double>(frame.framesize);
+  if (bytesPerFrame <= 0) return 0;
+  return std::llround(std::max<int64_t>(0, AudioEnd - FAudioStart) / bytesPerFrame);
+}
+
+void TMpegStream::SetFrames(int64_t Frames) {
+  Frames = std::clamp<int64_t>(Frames, 0, INT32_MAX);
+  FInfo.Frames = static_cast<int32_t>(Frames);
+  FInfo.Time = static_cast<int32_t>(std::min<double>(INT32_MAX, std::round(Frames * FInfo.TimePerFrame)));
+}
+
+int32_t TMpegStream::GetFileInfo(TMpegFileInfo* Info) const {
+  if (Info == nullptr) return mpegErrParam;
+  *Info = FInfo;
+  return mpegOK;
+}
+
+bool TMpegStream::ReadID3Tag(void* Tag128) const {
+  if (!FLoaded || !FHasTag || Tag128 == nullptr) return false;
+  std::memcpy(Tag128, FInfo.Tag, sizeof FInfo.Tag);
+  return true;
+}
+
+int32_t TMpegStream::SetChannelMode(TChannelMode Mode) {
+  if (Mode > cmDownMix) return mpegErrParam;
+  if (FOpen) return mpegErrIsOpen;
+  FChannelMode = Mode;
+  return mpegOK;
+}
+
+int32_t TMpegStream::OutChannels() const {
+  return (FDecoderChannels == 1 || FChannelMode != cmBoth) ? 1 : 2;
+}
+
+int32_t TMpegStream::SetPosition(int32_t Frame) {
+  if (!FLoaded) return mpegErrNoFile;
+  const int64_t target = static_cast<int64_t>(std::max(Frame, 0)) * FSamplesPerFrame;
+  const off_t reached = Mpg123().mpg123_seek(FDecoder, static_cast<off_t>(target), SEEK_SET);
+  if (reached < 0) {
+    // Past the last frame there is nothing to decode: the stream stands at its end.
+    if (Frame <= 0) return mpegErrSeek;
+    FOutSample = std::max<int64_t>(static_cast<int64_t>(FInfo.Frames) * FSamplesPerFrame, 0);
+    FDone = true;
+    return mpegOK;
+  }
+  FOutSample = reached;
+  FDone = false;
+  return mpegOK;
+}
+
+int32_t TMpegStream::Position() const {
+  if (!FLoaded || FSamplesPerFrame <= 0) return 0;
+  return static_cast<int32_t>(std::min<int64_t>(FOutSample / FSamplesPerFrame, INT32_MAX));
+}
+
+int32_t TMpegStream::OpenFile() {
+  if (!FLoaded) return mpegErrNoFile;
+  FOpen = true;
+  return mpegOK;
+}
+
+int32_t TMpegStream::CloseFile() {
+  FOpen = false;
+  return mpegOK;
+}
+
+int32_t TMpegStream::ResetFile() {
+  if (!FOpen) return mpegErrNotOpen;
+  return SetPosition(0);
+}
+
+int32_t TMpegStream::ReadDataBytes(void* Buffer, int32_t Bytes) {
+  if (!FLoaded) return -mpegErrNoFile;
+  if (!FOpen) return -mpegErrNotOpen;
+  if (Buffer == nullptr || Bytes < 0) return -mpegErrParam;
+  const int32_t block = OutChannels() * 2;
+  const int32_t got = Decode(static_cast<uint8_t*>(Buffer), Bytes - Bytes % block);
+  FOutSample += got / block;
+  if (got > 0) CallDecodeHook(static_cast<uint8_t*>(Buffer), got);
+  return got;
+}
+
+int32_t TMpegStream::Decode(uint8_t* Out, int32_t Bytes) {
+  const TMpg123Api& api = Mpg123();
+  const bool reduce = FDecoderChannels == 2 && OutChannels() == 1;
+  if (reduce && FScratch.size() < kScratchSamples * 2) FScratch.resize(kScratchSamples * 2);
+  int32_t got = 0;
+  int idle = 0;
+  while (got < Bytes && !FDone) {
+    size_t done = 0;
+    int result;
+    if (reduce) {
+      const size_t frames = std::min<size_t>((Bytes - got) / 2, kScratchSamples);
+      result = api.mpg123_read(FDecoder, reinterpret_cast<unsigned char*>(FScratch.data()), frames * 4, &done);
+      done -= done % 4;
+      ReduceChannels(FScratch.data(), static_cast<int32_t>(done / 4), reinterpret_cast<int16_t*>(Out + got));
+      done /= 2;
+    } else {
+      result = api.mpg123_read(FDecoder, Out + got, static_cast<size_t>(Bytes - got), &done);
+    }
+    got += static_cast<int32_t>(done);
+    // A decoder that keeps answering with nothing has nothing more to give.
+    idle = done > 0 ? 0 : idle + 1;
+    if ((result == MPG123_OK || result == MPG123_NEW_FORMAT) && idle < 64) continue;
+    // The end, or damage the decoder cannot get past: what was decoded is the stream.
+    FDone = true;
+  }
+  return got;
+}
+
+void TMpegStream::ReduceChannels(const int16_t* Stereo, int32_t Frames, int16_t* Out) const {
+  switch (FChannelMode) {
+    case cmLeft:
+      for (int32_t i = 0; i < Frames; ++i) Out[i] = Stereo[2 * i];
+      break;
+    case cmRight:
+      for (int32_t i = 0; i < Frames; ++i) Out[i] = Stereo[2 * i + 1];
+      break;
+    default:
+      for (int32_t i = 0; i < Frames; ++i) Out[i] = static_cast<int16_t>((Stereo[2 * i] + Stereo[2 * i + 1]) >> 1);
+      break;
+  }
+}
+
+void TMpegStream::CallDecodeHook(const uint8_t* Data, int32_t Bytes) {
+  if (FDecodeCallback == nullptr) return;
+  int32_t values[kMpegDecodeValues];
+  const int32_t channels = OutChannels();
+  const auto* samples = reinterpret_cast<const int16_t*>(Data);
+  const int32_t total = Bytes / 2;
+  for (int32_t at = 0; at < total;) {
+    const int32_t count = std::min(kMpegDecodeValues - 1 - (kMpegDecodeValues - 1) % channels, total - at);
+    values[0] = count;
+    for (int32_t i = 0; i < count; ++i) values[1 + i] = samples[at + i];
+    FDecodeCallback(values, channels, FDecodeUser);
+    at += count;
+  }
+}
+
+int32_t TMpegStream::ScanFile(bool Full, uint32_t User, TMpegProgressCallback Progress) {
+  if (!FLoaded) return mpegErrNoFile;
+  if (!Full && FFramesExact) return mpegOK;
+  if (Progress != nullptr && !Progress(0, User)) return mpegErrScanAborted;
+  const TMpg123Api& api = Mpg123();
+  if (api.mpg123_scan(FDecoder) != MPG123_OK) return mpegErrDecode;
+  const off_t frames = api.mpg123_framelength(FDecoder);
+  if (frames < 0) return mpegErrDecode;
+  FFramesExact = true;
+  SetFrames(frames);
+  // The scan leaves the decoder elsewhere; come back to the sample we were at.
+  if (api.mpg123_seek(FDecoder, static_cast<off_t>(FOutSample), SEEK_SET) < 0) FDone = true;
+  if (Progress != nullptr) Progress(100, User);
+  Notify();
+  return mpegOK;
+}
