@@ -24,6 +24,11 @@ void TMMMPEGFile::SetFileName(const std::string& Value) {
   FMpeg->SetFileName(Value);
 }
 
+void TMMMPEGFile::SetChannelMode(TChannelMode Value) {
+  FMpeg->SetChannelMode(Value);
+  SetPWaveFormat(FMpeg->PWaveFormat());
+}
+
 void TMMMPEGFile::SetDecodeCallback(TMpegDecodeCallback Callback, uintptr_t User) {
   FDecodeCallback = Callback;
   FDecodeUser = User;

@@ -23,7 +23,7 @@ class TMMMPEGFile : public TMMDSPComponent {
   int32_t TrailingHeader() const { return FMpeg->TrailingHeader(); }
   void SetTrailingHeader(int32_t Value) { FMpeg->SetTrailingHeader(Value); }
   TChannelMode ChannelMode() const { return FMpeg->ChannelMode(); }
-  void SetChannelMode(TChannelMode Value) { FMpeg->SetChannelMode(Value); }
+  void SetChannelMode(TChannelMode Value);
   bool Exactposition() const { return FMpeg->Exactposition(); }
   void SetExactposition(bool Value) { FMpeg->SetExactposition(Value); }
 

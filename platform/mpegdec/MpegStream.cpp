@@ -36,6 +36,24 @@ void AllowFormats(mpg123_handle* Decoder, long Rate, int Channels) {
 
 constexpr size_t kScratchSamples = 16 * 1152;
 
+// Frames libmpg123 decodes silently in front of a seek target.
+constexpr int kPreFrames = 2;
+// After this many frames the synthesis filter's ring buffer is back in the same phase.
+constexpr int64_t kPhaseFrames = 16;
+
+// Frames before a target that hold its bit reservoir: the largest reservoir over the smallest
+// main data a frame of this format can carry, and two more for the overlap of the filter bank.
+int32_t SeekPreroll(const mpg123_frameinfo& Frame) {
+  if (Frame.layer != 3) return 2;
+  const bool mpeg1 = Frame.version == MPG123_1_0;
+  const bool mono = Frame.mode == MPG123_M_MONO;
+  const int reservoir = mpeg1 ? 511 : 255;
+  const int smallest = (mpeg1 ? 144000 * 32 : 72000 * 8) / static_cast<int>(Frame.rate);
+  const int sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  const int mainData = std::max(1, smallest - 4 - sideInfo);
+  return 2 + (reservoir + mainData - 1) / mainData;
+}
+
 }  // namespace
 
 TMpegStream::TMpegStream(TMpegHandle Handle, TMpegChangeCallback Callback, uintptr_t User)
@@ -111,27 +129,44 @@ int32_t TMpegStream::LoadFile(const char* Name) {
 }
 
 int32_t TMpegStream::OpenDecoder() {
-  const TMpg123Api& api = Mpg123();
-  int error = MPG123_OK;
-  FDecoder = api.mpg123_new(nullptr, &error);
-  if (FDecoder == nullptr) return mpegErrNoMemory;
-  // Frame k must deliver samples k * SamplesPerFrame onwards, so nothing is trimmed.
-  api.mpg123_param(FDecoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
-  api.mpg123_param(FDecoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-  AllowFormats(FDecoder, 0, 0);
-  if (api.mpg123_replace_reader_handle(FDecoder, ReadCallback, SeekCallback, nullptr) != MPG123_OK ||
-      api.mpg123_open_handle(FDecoder, &FFile) != MPG123_OK)
-    return mpegErrOpenFile;
+  mpg123_handle* decoder = nullptr;
   long rate = 0;
   int channels = 0;
-  int encoding = 0;
-  if (api.mpg123_getformat(FDecoder, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
-      (channels != 1 && channels != 2) || api.mpg123_spf(FDecoder) <= 0)
-    return mpegErrNotMpeg;
-  AllowFormats(FDecoder, rate, channels == 1 ? MPG123_MONO : MPG123_STEREO);
+  const int32_t result = NewDecoder(decoder, rate, channels);
+  if (result != mpegOK) return result;
+  FDecoder = decoder;
   FDecoderChannels = channels;
-  FSamplesPerFrame = api.mpg123_spf(FDecoder);
+  FSamplesPerFrame = Mpg123().mpg123_spf(FDecoder);
   FInfo.PlaybackRate = static_cast<int32_t>(rate);
+  return mpegOK;
+}
+
+int32_t TMpegStream::NewDecoder(mpg123_handle*& Decoder, long& Rate, int& Channels) {
+  const TMpg123Api& api = Mpg123();
+  int error = MPG123_OK;
+  Decoder = api.mpg123_new(nullptr, &error);
+  if (Decoder == nullptr) return mpegErrNoMemory;
+  // Frame k must deliver samples k * SamplesPerFrame onwards, so nothing is trimmed.
+  api.mpg123_param(Decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+  api.mpg123_param(Decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  api.mpg123_param(Decoder, MPG123_PREFRAMES, kPreFrames, 0.0);
+  AllowFormats(Decoder, 0, 0);
+  int encoding = 0;
+  FFile.Seek(0, SEEK_SET);
+  int32_t result = mpegOK;
+  if (api.mpg123_replace_reader_handle(Decoder, ReadCallback, SeekCallback, nullptr) != MPG123_OK ||
+      api.mpg123_open_handle(Decoder, &FFile) != MPG123_OK) {
+    result = mpegErrOpenFile;
+  } else if (api.mpg123_getformat(Decoder, &Rate, &Channels, &encoding) != MPG123_OK || Rate <= 0 ||
+             (Channels != 1 && Channels != 2) || api.mpg123_spf(Decoder) <= 0) {
+    result = mpegErrNotMpeg;
+  }
+  if (result != mpegOK) {
+    api.mpg123_delete(Decoder);
+    Decoder = nullptr;
+    return result;
+  }
+  AllowFormats(Decoder, Rate, Channels == 1 ? MPG123_MONO : MPG123_STEREO);
   return mpegOK;
 }
 
@@ -151,6 +186,7 @@ void TMpegStream::ReadInfo() {
     FInfo.BitRate = static_cast<int32_t>(std::lround(frame.framesize * 8.0 * frame.rate / FSamplesPerFrame / 1000.0));
   }
   FInfo.TimePerFrame = FSamplesPerFrame * 1000.0 / FInfo.PlaybackRate;
+  FSeekPreroll = SeekPreroll(frame);
 
   int64_t audioEnd = FFile.Length();
   uint8_t tag[128];
@@ -209,18 +245,73 @@ int32_t TMpegStream::OutChannels() const {
 
 int32_t TMpegStream::SetPosition(int32_t Frame) {
   if (!FLoaded) return mpegErrNoFile;
-  const int64_t target = static_cast<int64_t>(std::max(Frame, 0)) * FSamplesPerFrame;
-  const off_t reached = Mpg123().mpg123_seek(FDecoder, static_cast<off_t>(target), SEEK_SET);
-  if (reached < 0) {
-    // Past the last frame there is nothing to decode: the stream stands at its end.
-    if (Frame <= 0) return mpegErrSeek;
-    FOutSample = std::max<int64_t>(static_cast<int64_t>(FInfo.Frames) * FSamplesPerFrame, 0);
-    FDone = true;
+  return SeekToSample(static_cast<int64_t>(std::max(Frame, 0)) * FSamplesPerFrame);
+}
+
+// libmpg123 keeps the phase of its synthesis filter's ring buffer across seeks, and its
+// floating-point sums differ in the last bit between phases; a frame also needs the bit
+// reservoir of the frames before it. So a seek that must give exactly the samples of a straight
+// decode starts a fresh decoder (phase as after opening) at a frame whose phase matches the
+// target's, far enough back to refill the reservoir, and decodes forward to the target.
+int32_t TMpegStream::SeekToSample(int64_t Sample) {
+  const int64_t frame = Sample / FSamplesPerFrame;
+  const int64_t current = FOutSample / FSamplesPerFrame;
+  if (!FDone && Sample >= FOutSample && frame - current <= FSeekPreroll + kPhaseFrames) {
+    // Close ahead: decoding on is cheaper and exact by itself.
+    if (!SkipSamples(Sample - FOutSample)) FDone = true;
     return mpegOK;
   }
-  FOutSample = reached;
+  int64_t start = frame - FSeekPreroll;
+  start = start < kPreFrames ? 0 : kPreFrames + (start - kPreFrames) / kPhaseFrames * kPhaseFrames;
+  const int32_t result = RestartDecoder();
+  if (result != mpegOK) return result;
   FDone = false;
+  FOutSample = start * FSamplesPerFrame;
+  if (Mpg123().mpg123_seek(FDecoder, static_cast<off_t>(FOutSample), SEEK_SET) < 0 || !SkipSamples(Sample - FOutSample)) {
+    // Past the last frame there is nothing to decode: the stream stands at its end.
+    FOutSample = std::min<int64_t>(Sample, static_cast<int64_t>(FInfo.Frames) * FSamplesPerFrame);
+    FDone = true;
+  }
   return mpegOK;
+}
+
+int32_t TMpegStream::RestartDecoder() {
+  const TMpg123Api& api = Mpg123();
+  mpg123_handle* fresh = nullptr;
+  long rate = 0;
+  int channels = 0;
+  const int32_t result = NewDecoder(fresh, rate, channels);
+  if (result != mpegOK) return mpegErrSeek;
+  if (rate != FInfo.PlaybackRate || channels != FDecoderChannels) {
+    api.mpg123_delete(fresh);
+    return mpegErrSeek;
+  }
+  // The frame offsets found so far spare the fresh decoder from reading its way there again.
+  off_t* offsets = nullptr;
+  off_t step = 0;
+  size_t fill = 0;
+  if (api.mpg123_index(FDecoder, &offsets, &step, &fill) == MPG123_OK && fill > 0)
+    api.mpg123_set_index(fresh, offsets, step, fill);
+  api.mpg123_delete(FDecoder);
+  FDecoder = fresh;
+  return mpegOK;
+}
+
+// Decodes and drops Samples (per channel) of the decoder's own output; false at the end.
+bool TMpegStream::SkipSamples(int64_t Samples) {
+  const TMpg123Api& api = Mpg123();
+  if (FScratch.size() < kScratchSamples * 2) FScratch.resize(kScratchSamples * 2);
+  int64_t bytes = Samples * FDecoderChannels * 2;
+  while (bytes > 0) {
+    size_t done = 0;
+    const size_t want = static_cast<size_t>(std::min<int64_t>(bytes, static_cast<int64_t>(FScratch.size() * 2)));
+    const int result = api.mpg123_read(FDecoder, reinterpret_cast<unsigned char*>(FScratch.data()), want, &done);
+    bytes -= static_cast<int64_t>(done);
+    FOutSample += static_cast<int64_t>(done) / (FDecoderChannels * 2);
+    if (result != MPG123_OK && result != MPG123_NEW_FORMAT) return bytes <= 0;
+    if (done == 0 && result == MPG123_OK) return false;
+  }
+  return true;
 }
 
 int32_t TMpegStream::Position() const {
@@ -323,7 +414,10 @@ int32_t TMpegStream::ScanFile(bool Full, uint32_t User, TMpegProgressCallback Pr
   FFramesExact = true;
   SetFrames(frames);
   // The scan leaves the decoder elsewhere; come back to the sample we were at.
-  if (api.mpg123_seek(FDecoder, static_cast<off_t>(FOutSample), SEEK_SET) < 0) FDone = true;
+  const bool wasDone = FDone;
+  FDone = true;  // never "close ahead": the scan moved the decoder
+  SeekToSample(FOutSample);
+  FDone = FDone || wasDone;
   if (Progress != nullptr) Progress(100, User);
   Notify();
   return mpegOK;

@@ -46,6 +46,10 @@ class TMpegStream {
  private:
   int32_t LoadFile(const char* Name);
   int32_t OpenDecoder();
+  int32_t NewDecoder(mpg123_handle_struct*& Decoder, long& Rate, int& Channels);
+  int32_t RestartDecoder();
+  int32_t SeekToSample(int64_t Sample);
+  bool SkipSamples(int64_t Samples);
   void CloseDecoder();
   void ReadInfo();
   void SetFrames(int64_t Frames);
@@ -80,6 +84,7 @@ class TMpegStream {
   bool FHasTag = false;
   int32_t FDecoderChannels = 0;
   int32_t FSamplesPerFrame = 0;
+  int32_t FSeekPreroll = 2;
   int64_t FAudioStart = 0;
   int64_t FOutSample = 0;  // stream sample the next delivered byte belongs to
   std::vector<int16_t> FScratch;
