@@ -12,6 +12,7 @@ struct TDrained {
   int Buffers = 0;
   int Restarts = 0;
   bool Ended = false;  // a buffer came back without MoreBuffers
+  int Hollow = 0;       // buffers that came back empty yet promised more
 };
 
 // Pulls buffers the way the chain's worker thread does, until MoreBuffers stays unset.
@@ -33,6 +34,7 @@ TDrained Drain(TMMMPEGFile& File, int32_t Bytes, bool Looping, int32_t LoopCount
       out.Ended = true;
       break;
     }
+    if (header->dwBytesRecorded == 0) ++out.Hollow;
   }
   FreeWaveHeader(header);
   return out;
@@ -114,6 +116,7 @@ TEST_F(MpegChainTest, LoopsPlayTheWholeFileAgain) {
     const TDrained twice = Drain(File, bytes, true, 1, 100000);
     EXPECT_TRUE(twice.Ended);
     EXPECT_EQ(twice.Restarts, 1);
+    EXPECT_EQ(twice.Hollow, 0);
     std::vector<uint8_t> expected = Straight;
     expected.insert(expected.end(), Straight.begin(), Straight.end());
     EXPECT_TRUE(twice.Data == expected);
