@@ -18,6 +18,12 @@ bool ParseFrameHeader(const uint8_t* Bytes, TFrameHeader& Header);
 // Reads Bytes at Offset of the audio window; false when they are not all there.
 using TWindowReader = std::function<bool(int64_t Offset, void* Buffer, int32_t Bytes)>;
 
-// The frame count of a VBR header frame that ends exactly where the first audio frame begins
-// (the decoder skips that frame and reports where the audio starts); 0 when there is none.
-int64_t VbrHeaderFrames(const TWindowReader& Read, int64_t AudioStart);
+struct TStreamStart {
+  bool Found = false;
+  int64_t AudioStart = 0;    // the first frame of audio
+  int64_t HeaderFrames = 0;  // the frame count of a Xing/Info/VBRI frame in front of it, else 0
+};
+
+// Finds the first frame like Stream (same version, layer and rate) past the ID3v2 tags, that
+// the next frame confirms (or that ends the window), and looks into it for a VBR header.
+TStreamStart FindStreamStart(const TWindowReader& Read, int64_t Length, const TFrameHeader& Stream);

@@ -36,6 +36,9 @@ void AllowFormats(mpg123_handle* Decoder, long Rate, int Channels) {
 
 constexpr size_t kScratchSamples = 16 * 1152;
 
+// Longest stream that may be a single frame (the longest frame, and a few tags' worth).
+constexpr int64_t kOneFrameStream = 4096;
+
 // Frames libmpg123 decodes silently in front of a seek target.
 constexpr int kPreFrames = 2;
 // After this many frames the synthesis filter's ring buffer is back in the same phase.
@@ -132,7 +135,14 @@ int32_t TMpegStream::OpenDecoder() {
   mpg123_handle* decoder = nullptr;
   long rate = 0;
   int channels = 0;
-  const int32_t result = NewDecoder(decoder, rate, channels);
+  FNoReadAhead = false;
+  int32_t result = NewDecoder(decoder, rate, channels);
+  if (result == mpegErrNotMpeg && FFile.Length() <= kOneFrameStream) {
+    // The decoder wants to see the next frame header before it trusts the first; a stream of
+    // a single frame has none, so a short stream is given a second chance without that check.
+    FNoReadAhead = true;
+    result = NewDecoder(decoder, rate, channels);
+  }
   if (result != mpegOK) return result;
   FDecoder = decoder;
   FDecoderChannels = channels;
@@ -148,7 +158,7 @@ int32_t TMpegStream::NewDecoder(mpg123_handle*& Decoder, long& Rate, int& Channe
   if (Decoder == nullptr) return mpegErrNoMemory;
   // Frame k must deliver samples k * SamplesPerFrame onwards, so nothing is trimmed.
   api.mpg123_param(Decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
-  api.mpg123_param(Decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  api.mpg123_param(Decoder, MPG123_ADD_FLAGS, MPG123_QUIET | (FNoReadAhead ? MPG123_NO_READAHEAD : 0), 0.0);
   api.mpg123_param(Decoder, MPG123_PREFRAMES, kPreFrames, 0.0);
   AllowFormats(Decoder, 0, 0);
   int encoding = 0;
@@ -196,9 +206,15 @@ void TMpegStream::ReadInfo() {
     audioEnd -= 128;
   }
   // The first audio frame: past any ID3v2 tags, junk and the VBR header frame.
-  FAudioStart = std::max<int64_t>(0, api.mpg123_framepos(FDecoder));
-  const int64_t headerFrames = VbrHeaderFrames(
-      [this](int64_t Offset, void* Buffer, int32_t Bytes) { return FFile.ReadAt(Offset, Buffer, Bytes); }, FAudioStart);
+  TFrameHeader like;
+  like.Version = frame.version == MPG123_1_0 ? 1 : frame.version == MPG123_2_0 ? 2 : 25;
+  like.Layer = frame.layer;
+  like.SampleRate = static_cast<int>(frame.rate);
+  const TStreamStart start = FindStreamStart(
+      [this](int64_t Offset, void* Buffer, int32_t Bytes) { return FFile.ReadAt(Offset, Buffer, Bytes); }, audioEnd,
+      like);
+  FAudioStart = start.Found ? start.AudioStart : std::max<int64_t>(0, api.mpg123_framepos(FDecoder));
+  const int64_t headerFrames = start.HeaderFrames;
   // A header count that cannot fit the bytes there are (at least 16 per frame) is corrupt.
   FFramesExact = headerFrames > 0 && headerFrames <= (audioEnd - FAudioStart) / 16 + 1;
   SetFrames(FFramesExact ? headerFrames : EstimatedFrames(audioEnd));
@@ -211,7 +227,9 @@ int64_t TMpegStream::EstimatedFrames(int64_t AudioEnd) const {
       ? FSamplesPerFrame / 8.0 * frame.bitrate * 1000.0 / frame.rate
       : static_cast<double>(frame.framesize);
   if (bytesPerFrame <= 0) return 0;
-  return std::llround(std::max<int64_t>(0, AudioEnd - FAudioStart) / bytesPerFrame);
+  // Padding keeps a CBR stream within a byte or two of the average; a cut last frame, which
+  // the decoder drops, does not count.
+  return static_cast<int64_t>((std::max<int64_t>(0, AudioEnd - FAudioStart) + 2) / bytesPerFrame);
 }
 
 void TMpegStream::SetFrames(int64_t Frames) {

@@ -80,6 +80,7 @@ class TMpegStream {
   bool FOpen = false;
   bool FDone = false;
   bool FFramesExact = false;
+  bool FNoReadAhead = false;
   TMpegFileInfo FInfo{};
   bool FHasTag = false;
   int32_t FDecoderChannels = 0;
