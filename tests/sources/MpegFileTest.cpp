@@ -78,14 +78,14 @@ TEST_F(MpegFileTest, InformationRecordDescribesEachKindOfStream) {
     file.SetFileName(name);
     const TMpegFileInfo info = file.GetFileInfo();
     EXPECT_EQ(info.Version, c.Version);
-    EXPECT_EQ(info.Layer, 3);
-    EXPECT_EQ(info.SampleRate, c.Rate);
-    EXPECT_EQ(info.PlaybackRate, c.Rate);
-    EXPECT_EQ(info.BitRate, c.BitRate);
+    EXPECT_EQ(+info.Layer, 3);
+    EXPECT_EQ(+info.SampleRate, c.Rate);
+    EXPECT_EQ(+info.PlaybackRate, c.Rate);
+    EXPECT_EQ(+info.BitRate, c.BitRate);
     EXPECT_EQ(file.BitRate(), c.BitRate);
     EXPECT_EQ(info.Mode, c.Mode);
-    EXPECT_DOUBLE_EQ(info.TimePerFrame, c.SamplesPerFrame * 1000.0 / c.Rate);
-    EXPECT_EQ(info.Time, std::lround(info.Frames * info.TimePerFrame));
+    EXPECT_DOUBLE_EQ(+info.TimePerFrame, c.SamplesPerFrame * 1000.0 / c.Rate);
+    EXPECT_EQ(+info.Time, std::lround(info.Frames * info.TimePerFrame));
     ASSERT_NE(file.PWaveFormat(), nullptr);
     EXPECT_EQ(file.PWaveFormat()->nChannels, c.Channels);
     EXPECT_EQ(file.PWaveFormat()->wBitsPerSample, 16);
@@ -97,6 +97,7 @@ TEST_F(MpegFileTest, InformationRecordDescribesEachKindOfStream) {
     EXPECT_EQ(pcm.size() % frameBytes, 0u);
     EXPECT_EQ(static_cast<size_t>(info.Frames), pcm.size() / frameBytes);
 
+    // The record is packed: its fields are compared as values (unary plus), never bound by reference.
     TMpegFileInfo probed{};
     ASSERT_TRUE(GetMpegFileInfo(name, probed));
     EXPECT_EQ(std::memcmp(&probed, &info, sizeof info), 0);
@@ -249,7 +250,7 @@ TEST_F(MpegFileTest, LeadingId3v2TagsDoNotChangeTheFrameCount) {
     TMpegFileInfo withTag{};
     ASSERT_TRUE(GetMpegFileInfo(name, plain));
     ASSERT_TRUE(GetMpegFileInfo(tagged, withTag));
-    EXPECT_EQ(withTag.Frames, plain.Frames);
+    EXPECT_EQ(+withTag.Frames, +plain.Frames);
     EXPECT_EQ(DecodeFile(tagged).size(), static_cast<size_t>(plain.Frames) * 4608);
   }
 }
