@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -336,6 +337,107 @@ TEST_F(MpegFileTest, ProbesRefuseWhatIsNotThere) {
   } catch (const EMMMpegError& e) {
     EXPECT_STREQ(e.what(), "Not an MPEG audio file");
   }
+}
+
+}  // namespace
+
+namespace {
+
+int gHookSamples = 0;
+int gHookCalls = 0;
+void CountingHook(int32_t* Values, int32_t Channels, uintptr_t User) {
+  ++gHookCalls;
+  gHookSamples += Values[0];
+  EXPECT_EQ(Channels, 2);
+  EXPECT_EQ(User, 77u);
+  EXPECT_LE(Values[0], kMpegDecodeValues - 1);
+}
+
+TEST_F(MpegFileTest, DecodeHookSeesEverySampleDelivered) {
+  gHookSamples = gHookCalls = 0;
+  TMMMPEGFile file;
+  file.SetDecodeCallback(&CountingHook, 77);
+  file.SetFileName(Cbr44Stereo());
+  file.OpenFile();
+  const size_t bytes = ReadRest(file.Mpeg(), 20000).size();
+  EXPECT_EQ(static_cast<size_t>(gHookSamples) * 2, bytes);
+  EXPECT_GT(gHookCalls, 1);
+}
+
+TEST_F(MpegFileTest, AssignCopiesNameChannelModeAndPosition) {
+  TMMMPEGFile source;
+  source.SetChannelMode(cmRight);
+  source.SetFileName(Cbr44Stereo());
+  source.SetPosition(12);
+  TMMMpeg copy;
+  copy.Assign(source.Mpeg());
+  EXPECT_EQ(copy.FileName(), Cbr44Stereo());
+  EXPECT_EQ(copy.ChannelMode(), cmRight);
+  EXPECT_EQ(copy.Position(), 12);
+  ASSERT_NE(copy.PWaveFormat(), nullptr);
+  EXPECT_EQ(copy.PWaveFormat()->nChannels, 1);
+  copy.FreeMpeg();
+  EXPECT_TRUE(copy.Empty());
+}
+
+TEST_F(MpegFileTest, VariableRateInfoIsScannedUnlessAScanFileExists) {
+  // A VBR file whose header has lost its frame count: the count is only an estimate.
+  std::vector<uint8_t> bytes = ReadFileBytes(Vbr44());
+  const auto xing = std::search(bytes.begin(), bytes.end(), std::begin("Xing"), std::end("Xing") - 1);
+  ASSERT_NE(xing, bytes.end());
+  xing[7] &= 0xFE;
+  const std::string name = Fixtures->Path("countless.mp3");
+  WriteFileBytes(name, bytes);
+  const int32_t exact = static_cast<int32_t>(DecodeFile(Vbr44()).size() / 4608);
+
+  TMpegFileInfo quick{};
+  TMpegFileInfo scanned{};
+  ASSERT_TRUE(GetMpegFileInfo(name, quick));
+  ASSERT_TRUE(GetMpegFileInfoExx(name, scanned, true, 0, nullptr));
+  EXPECT_EQ(+quick.BitRate, 0);
+  EXPECT_NE(+quick.Frames, exact);
+  EXPECT_EQ(+scanned.Frames, exact);
+
+  WriteFileBytes(Fixtures->Path("countless.scn"), {});
+  ASSERT_TRUE(GetMpegFileInfoExx(name, scanned, true, 0, nullptr));
+  EXPECT_EQ(+scanned.Frames, +quick.Frames);
+}
+
+TEST_F(MpegFileTest, CutAndDamagedFilesOpenOrAreRefusedAndDecodeSafely) {
+  const std::vector<uint8_t> whole = ReadFileBytes(Vbr44());
+  const std::string name = Fixtures->Path("damaged.mp3");
+  for (size_t cut = 0; cut < whole.size(); cut += whole.size() / 23 + 1) {
+    for (const bool scribble : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "cut " << cut << (scribble ? " scribbled" : ""));
+      std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+      if (scribble)
+        for (size_t i = cut / 3; i < std::min(bytes.size(), cut / 3 + 700); ++i) bytes[i] = static_cast<uint8_t>(i * 37);
+      WriteFileBytes(name, bytes);
+      TMMMPEGFile file;
+      try {
+        file.SetFileName(name);
+      } catch (const EMMMpegError& e) {
+        EXPECT_FALSE(std::string(e.what()).empty());
+        continue;
+      }
+      file.OpenFile();
+      file.SetPosition(file.Frames() / 2);
+      ReadRest(file.Mpeg());
+      EXPECT_TRUE(file.Done());
+    }
+  }
+}
+
+TEST_F(MpegFileTest, MissingFileIsRefusedWithTheLibrarysText) {
+  TMMMPEGFile file;
+  try {
+    file.SetFileName(Fixtures->Path("gone.mp3"));
+    FAIL() << "no error";
+  } catch (const EMMMpegError& e) {
+    EXPECT_STREQ(e.what(), "Unable to open the file");
+  }
+  EXPECT_TRUE(file.Empty());
+  EXPECT_EQ(file.FileName(), "");
 }
 
 }  // namespace
