@@ -8,7 +8,7 @@
 
 #include "platform/mpegdec/Mpg123Library.h"
 #include "platform/mpegdec/MpegStream.h"
-#include "platform/msgbox/MessageBox.h"
+#include "platform/msgloop/MessageBox.h"
 
 namespace {
 

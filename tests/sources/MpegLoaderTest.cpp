@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/Errors.h"
-#include "platform/msgbox/MessageBox.h"
+#include "platform/msgloop/MessageBox.h"
 #include "sources/MMMPEGFile.h"
 #include "sources/MpegProbes.h"
 #include "tests/sources/MpegFixtures.h"

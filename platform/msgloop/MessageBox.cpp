@@ -1,4 +1,4 @@
-#include "platform/msgbox/MessageBox.h"
+#include "platform/msgloop/MessageBox.h"
 
 #include <cstdio>
 #include <mutex>
