@@ -18,7 +18,9 @@ class RiffImage {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
   }
-  static void PutId(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+  static void PutId(Bytes& b, const char* id) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(id[i]));
+  }
 
   // A chunk with its size field set to Size (default: the real size) and a pad byte when odd.
   static Bytes Chunk(const char* Id, const Bytes& Data, int64_t Size = -1, bool Pad = true) {
