@@ -316,8 +316,9 @@ int32_t mmioAdvance(HMMIO Handle, MMIOINFO* Info, uint32_t Flags) {
   return 0;
 }
 
-int32_t mmioDescend(HMMIO Handle, MMCKINFO* Chunk, const MMCKINFO* Parent, uint32_t Flags) {
-  if (Handle == nullptr || Chunk == nullptr) return MMIOERR_INVALIDPARAM;
+namespace {
+
+int32_t FindChunk(HMMIO Handle, MMCKINFO* Chunk, const MMCKINFO* Parent, uint32_t Flags) {
   const int64_t parentEnd = Parent != nullptr ? static_cast<int64_t>(Parent->dwDataOffset) + Parent->cksize : INT64_MAX;
   const FOURCC wantedId = Chunk->ckid;
   const FOURCC wantedType = Chunk->fccType;
@@ -340,6 +341,16 @@ int32_t mmioDescend(HMMIO Handle, MMCKINFO* Chunk, const MMCKINFO* Parent, uint3
     const int64_t next = static_cast<int64_t>(found.dwDataOffset) + found.cksize + (found.cksize & 1);
     if (next > INT32_MAX || mmioSeek(Handle, static_cast<int32_t>(next), SEEK_SET) < 0) return MMIOERR_CHUNKNOTFOUND;
   }
+}
+
+}  // namespace
+
+int32_t mmioDescend(HMMIO Handle, MMCKINFO* Chunk, const MMCKINFO* Parent, uint32_t Flags) {
+  if (Handle == nullptr || Chunk == nullptr) return MMIOERR_INVALIDPARAM;
+  const int64_t start = Position(Handle);
+  const int32_t result = FindChunk(Handle, Chunk, Parent, Flags);
+  if (result != 0) mmioSeek(Handle, static_cast<int32_t>(start), SEEK_SET);
+  return result;
 }
 
 int32_t mmioAscend(HMMIO Handle, MMCKINFO* Chunk, uint32_t) {
