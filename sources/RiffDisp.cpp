@@ -35,7 +35,10 @@ int32_t BitmapSize(const char* Data, int32_t Held) {
   const int64_t used = ReadLE32(Data + 32);
   const int64_t colours = used != 0 ? used : (bits <= 8 ? (int64_t{1} << bits) : 0);
   const int64_t stride = ((static_cast<int64_t>(width < 0 ? -int64_t{width} : width) * bits + 31) / 32) * 4;
-  const int64_t bitsSize = imageSize != 0 ? imageSize : stride * (height < 0 ? -int64_t{height} : height);
+  const int64_t rows = height < 0 ? -int64_t{height} : height;
+  // A header claiming more than the item holds is cut to the item anyway.
+  if (imageSize == 0 && rows != 0 && stride > Held / rows) return Held;
+  const int64_t bitsSize = imageSize != 0 ? imageSize : stride * rows;
   const int64_t total = headerSize + colours * 4 + bitsSize;
   return total > 0 && total < Held ? static_cast<int32_t>(total) : Held;
 }

@@ -156,7 +156,9 @@ int32_t Describe(TWalk& Walk, uint32_t Flags) {
   if (dataBytes < 0) dataBytes = 0;
   dataBytes -= dataBytes % fileBlock;
   if (format.wFormatTag == WAVE_FORMAT_PCM) {
-    format.nBlockAlign = static_cast<uint16_t>(format.wBitsPerSample * format.nChannels / 8);
+    const uint32_t block = uint32_t{format.wBitsPerSample} * format.nChannels / 8;
+    if (block > 0xFFFF) return wioErrFile;
+    format.nBlockAlign = static_cast<uint16_t>(block);
     const uint64_t perSecond = uint64_t{format.nBlockAlign} * format.nSamplesPerSec;
     format.nAvgBytesPerSec = perSecond <= INT32_MAX ? static_cast<uint32_t>(perSecond) : 0;
   }
