@@ -156,3 +156,6 @@ class TMMWave {
   bool FIgnoreFades = false;
   TMMObservable FObservable;
 };
+
+// CreateFile on the wave, when there is one.
+void FixedCreateFile(TMMWave* Wave, const std::string& Name, const TWaveFormatEx* Format);

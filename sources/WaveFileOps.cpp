@@ -115,6 +115,10 @@ void TMMWave::CreateFile(const std::string& Name, const TWaveFormatEx* Format) {
   ApplyIOBufferSize();
 }
 
+void FixedCreateFile(TMMWave* Wave, const std::string& Name, const TWaveFormatEx* Format) {
+  if (Wave != nullptr) Wave->CreateFile(Name, Format);
+}
+
 int32_t TMMWave::WriteData(const void* Buffer, int32_t Bytes) {
   CheckNotMemory();
   if (FPWaveIOCB == nullptr || FPWaveIOCB->Handle == nullptr) return -1;

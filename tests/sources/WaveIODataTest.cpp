@@ -110,6 +110,32 @@ TEST(WaveIOData, DirectReadDeliversWhatPlainReadDoes) {
   wioFreeFileInfo(b);
 }
 
+TEST(WaveIOData, DirectWriteWritesWhatPlainWriteDoes) {
+  TWaveFormatEx format{};
+  pcmBuildWaveHeader(&format, 8, 1, 8000);
+  TempDir dir;
+  const Bytes data = R::Ramp(30001);
+  std::vector<Bytes> files;
+  for (bool direct : {false, true}) {
+    PWAVEIOCB b = nullptr;
+    ASSERT_EQ(wioCreateFileInfo(b, &format), 0);
+    const std::string path = dir.Path(direct ? "direct.wav" : "plain.wav");
+    ASSERT_EQ(wioWriteFileInfo(b, path.c_str()), 0);
+    ASSERT_EQ(wioSetIOBufferSize(b, 1000), 0);
+    for (int32_t at = 0; at < 30001; at += 7001) {
+      const int32_t n = std::min(7001, 30001 - at);
+      ASSERT_EQ(direct ? wioWaveWriteDataDirect(b, data.data() + at, n) : wioWaveWriteData(b, data.data() + at, n), n);
+    }
+    EXPECT_EQ(b->TotalSamples, 30001);
+    ASSERT_EQ(wioWaveClose(b), 0);
+    wioFreeFileInfo(b);
+    files.push_back(R::ReadFile(path));
+  }
+  EXPECT_EQ(files[0], files[1]);
+  ASSERT_GT(files[0].size(), 46u + 30001u);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), files[0].begin() + 46));
+}
+
 TEST(WaveIOData, WrittenFileHasTheExactLayout) {
   TWaveFormatEx format{};
   pcmBuildWaveHeader(&format, 16, 1, 8000);
