@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#include <unistd.h>
 #include <vector>
 
 #include "platform/mmio/Mmio.h"

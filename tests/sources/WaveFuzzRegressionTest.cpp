@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "tools/fuzz/WaveInfoHarness.h"
 
 namespace {
