@@ -21,7 +21,9 @@ constexpr FOURCC kICMT = mmioFOURCC('I', 'C', 'M', 'T');
 struct OpenWave {
   explicit OpenWave(const Bytes& Image) : Image(Image) {
     EXPECT_EQ(wioBuildFileInfoFromMem(Block, this->Image.data(), static_cast<int32_t>(this->Image.size())), 0);
-    if (Block != nullptr) EXPECT_EQ(wioWaveOpen(Block), 0);
+    if (Block != nullptr) {
+      EXPECT_EQ(wioWaveOpen(Block), 0);
+    }
   }
   ~OpenWave() {
     if (Block != nullptr) wioFreeFileInfo(Block);

@@ -94,7 +94,9 @@ TEST(WaveTestdata, EveryWaveIsReadOrRefused) {
     }
     ++read;
     const auto size = dataBytes.find(name);
-    if (size != dataBytes.end()) EXPECT_EQ(block->DataBytes, size->second);
+    if (size != dataBytes.end()) {
+      EXPECT_EQ(block->DataBytes, size->second);
+    }
     EXPECT_LE(static_cast<int64_t>(block->DataOffset) + block->DataBytes, block->FileSize);
     EXPECT_EQ(block->DataBytes % block->Format.nBlockAlign == 0 || block->Format.wFormatTag == WAVE_FORMAT_PCM, true);
     ReadThrough(block, name);
