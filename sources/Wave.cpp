@@ -1,4 +1,5 @@
 #include "sources/Wave.h"
+#include "sources/WaveErrors.h"
 
 #include <climits>
 #include <fstream>
@@ -13,8 +14,6 @@
 #include "engine/ValueHelpers.h"
 
 namespace {
-
-[[noreturn]] void Raise(int Text) { throw EMMWaveError(LoadResStr(Text)); }
 
 }  // namespace
 
@@ -71,26 +70,26 @@ void TMMWave::LoadMemoryFile(const std::string& Name) {
 }
 
 void TMMWave::RaiseLoadError(const std::string& Name) const {
-  if (!wioFileExists(Name)) Raise(txtErrorReadingWave);
+  if (!wioFileExists(Name)) RaiseWaveError(txtErrorReadingWave);
   // A RIFF WAVE file that cannot be described is a reading error; anything else is no wave.
   HMMIO handle = nullptr;
   const void* resource = nullptr;
   const bool isWave = wioFileOpen(handle, nullptr, resource, wioFile, kFormWAVE, Name.c_str()) == 0;
   wioFileClose(handle, resource);
-  Raise(isWave ? txtErrorReadingWave : txtInvalidWaveFile);
+  RaiseWaveError(isWave ? txtErrorReadingWave : txtInvalidWaveFile);
 }
 
 void TMMWave::LoadFromStream(std::istream& Stream) {
-  if (!FMemoryWave) Raise(txtNotAMemoryWave);
+  if (!FMemoryWave) RaiseWaveError(txtNotAMemoryWave);
   std::vector<char> image((std::istreambuf_iterator<char>(Stream)), std::istreambuf_iterator<char>());
-  if (Stream.bad()) Raise(txtErrorReadingWave);
+  if (Stream.bad()) RaiseWaveError(txtErrorReadingWave);
   if (image.empty()) {
     FreeWave();
     return;
   }
   PWAVEIOCB block = nullptr;
   if (wioBuildFileInfoFromMem(block, image.data(), static_cast<int32_t>(Min(static_cast<int32_t>(image.size()), INT32_MAX))) != 0)
-    Raise(txtErrorReadingWave);
+    RaiseWaveError(txtErrorReadingWave);
   BeginUpdate();
   ClearWave();
   // The block refers to the image through its memory descriptor: moving the vector keeps
@@ -106,7 +105,7 @@ void TMMWave::SaveToStream(std::ostream& Stream) const {
 }
 
 const std::vector<char>& TMMWave::MemoryImage() const {
-  if (!FMemoryWave) Raise(txtNotAMemoryWave);
+  if (!FMemoryWave) RaiseWaveError(txtNotAMemoryWave);
   return FMemoryImage;
 }
 
@@ -159,7 +158,7 @@ void TMMWave::TakeBlock(PWAVEIOCB Block) {
 }
 
 void TMMWave::SetPWaveIOCB(PWAVEIOCB Block) {
-  if (FMemoryWave) Raise(txtCantWriteMemoryWave);
+  if (FMemoryWave) RaiseWaveError(txtCantWriteMemoryWave);
   BeginUpdate();
   ClearWave();
   TakeBlock(Block);
@@ -174,7 +173,7 @@ void TMMWave::SetIOBufferSize(int32_t Value) {
 }
 
 void TMMWave::ApplyIOBufferSize() {
-  if (FPWaveIOCB != nullptr && wioSetIOBufferSize(FPWaveIOCB, FIOBufferSize) != 0) Raise(txtUnableToSetupIO);
+  if (FPWaveIOCB != nullptr && wioSetIOBufferSize(FPWaveIOCB, FIOBufferSize) != 0) RaiseWaveError(txtUnableToSetupIO);
 }
 
 void TMMWave::SetTimeFormat(TMMTimeFormats Value) {
@@ -320,10 +319,10 @@ void TMMWave::SeekSamples(int32_t Samples) {
     sum += FRegions[index].Length;
     if (sum >= FPosition) break;
   }
-  if (index >= static_cast<int32_t>(FRegions.size())) Raise(txtErrorSeeking);
+  if (index >= static_cast<int32_t>(FRegions.size())) RaiseWaveError(txtErrorSeeking);
   const TMMCutRegion& region = FRegions[index];
   const int32_t sample = RealSamplesToSamples(region.StartSample + region.Length - (sum - FPosition));
-  if (wioWaveSetPosition(FPWaveIOCB, sample) != 0 && wioWaveSetPosition(FPWaveIOCB, sample) != 0) Raise(txtErrorSeeking);
+  if (wioWaveSetPosition(FPWaveIOCB, sample) != 0 && wioWaveSetPosition(FPWaveIOCB, sample) != 0) RaiseWaveError(txtErrorSeeking);
   FRegionBytesLeft = SamplesToBytes(sum - FPosition);
   FCurRegion = index;
 }
@@ -332,10 +331,10 @@ void TMMWave::SeekSamples(int32_t Samples) {
 
 void TMMWave::OpenFile() {
   if (FPWaveIOCB == nullptr || FOpen) return;
-  if (wioWaveOpen(FPWaveIOCB) != 0) Raise(txtUnableToOpenWave);
+  if (wioWaveOpen(FPWaveIOCB) != 0) RaiseWaveError(txtUnableToOpenWave);
   if (wioSetIOBufferSize(FPWaveIOCB, FIOBufferSize) != 0) {
     wioWaveClose(FPWaveIOCB);
-    Raise(txtUnableToSetupIO);
+    RaiseWaveError(txtUnableToSetupIO);
   }
   RebuildRegions();
   FOpen = true;

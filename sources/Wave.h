@@ -98,6 +98,10 @@ class TMMWave {
   std::string GetInfoChunk(const std::string& Id) const;
   void SetInfoChunk(const std::string& Id, const std::string& Text);
 
+  // Whether the file system holding FileName (or Path when given) has room for Bytes more,
+  // plus the I/O buffer and a reserve. True when the free space cannot be found out.
+  bool RoomToWrite(int32_t Bytes, const std::string& Path = std::string()) const;
+
   void AddObserver(TMMObserver* Observer) { FObservable.AddObserver(Observer); }
   void RemoveObserver(TMMObserver* Observer) { FObservable.RemoveObserver(Observer); }
   void BeginUpdate();

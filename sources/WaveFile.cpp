@@ -5,21 +5,6 @@
 #include "engine/DSPThread.h"
 #include "engine/GlobalMem.h"
 #include "engine/ValueHelpers.h"
-#include "platform/mmio/MmioNames.h"
-
-namespace {
-
-// Room the file system must keep beyond each recorded buffer.
-constexpr long long kDiskReserve = 10240;
-
-bool RoomFor(const TMMWave& Wave, int32_t Bytes) {
-  std::string directory = Wave.FileName();
-  wioExtractPath(directory);
-  const long long free = mmioFreeDiskSpace(directory.empty() ? std::string(".") : directory);
-  return free < 0 || free >= Bytes + Wave.IOBufferSize() + kDiskReserve;
-}
-
-}  // namespace
 
 TMMCustomWaveFile::TMMCustomWaveFile(TComponent* AOwner) : TMMCustomWaveFile(AOwner, false) {}
 
@@ -145,7 +130,7 @@ void TMMCustomWaveFile::Loop(PMMWaveHdr Header, bool& MoreBuffers) {
 void TMMCustomWaveFile::Record(PWaveHdr lpWaveHdr) {
   const auto bytes = static_cast<int32_t>(lpWaveHdr->dwBytesRecorded);
   if (!FStartedOnce || !FEnabled || FWave->FileName().empty() || bytes <= 0) return;
-  if (!RoomFor(*FWave, bytes) || FWave->WriteDataBytes(lpWaveHdr->lpData, bytes) != bytes) {
+  if (!FWave->RoomToWrite(bytes) || FWave->WriteDataBytes(lpWaveHdr->lpData, bytes) != bytes) {
     Closed();
     return;
   }

@@ -9,12 +9,11 @@
 #include "platform/mmio/MmioNames.h"
 #include "platform/msgloop/MessageQueue.h"
 #include "sources/Wave.h"
+#include "sources/WaveErrors.h"
 
 namespace {
 
-[[noreturn]] void Raise(int Text) { throw EMMWaveError(LoadResStr(Text)); }
-
-// Room the file system must have beyond each piece written.
+// Room the file system must keep beyond each piece written.
 constexpr long long kDiskReserve = 10240;
 
 std::string FullName(const std::string& Name) {
@@ -93,8 +92,13 @@ FOURCC InfoId(const std::string& Id) {
 
 }  // namespace
 
+bool TMMWave::RoomToWrite(int32_t Bytes, const std::string& Path) const {
+  const long long free = mmioFreeDiskSpace(DirectoryOf(Path.empty() ? FFileName : Path));
+  return free < 0 || free >= Bytes + FIOBufferSize + kDiskReserve;
+}
+
 void TMMWave::CheckNotMemory() const {
-  if (FMemoryWave) Raise(txtCantWriteMemoryWave);
+  if (FMemoryWave) RaiseWaveError(txtCantWriteMemoryWave);
 }
 
 void TMMWave::CreateFile(const std::string& Name, const TWaveFormatEx* Format) {
@@ -106,7 +110,7 @@ void TMMWave::CreateFile(const std::string& Name, const TWaveFormatEx* Format) {
   PWAVEIOCB block = nullptr;
   if (wioCreateFileInfo(block, Format) != 0 || wioWriteFileInfo(block, full.c_str()) != 0) {
     if (block != nullptr) wioFreeFileInfo(block);
-    Raise(txtUnableToCreateWave);
+    RaiseWaveError(txtUnableToCreateWave);
   }
   BeginUpdate();
   TakeBlock(block);
@@ -134,13 +138,11 @@ bool TMMWave::CopyPieces(PWAVEIOCB Target, int32_t Piece, int32_t Total,
                          const std::function<int32_t(char*, int32_t)>& Read, bool& Aborted) {
   Aborted = false;
   std::vector<char> buffer(static_cast<size_t>(Piece));
-  const std::string directory = DirectoryOf(Target->FilePath);
   int32_t done = 0;
   for (;;) {
     const int32_t got = Read(buffer.data(), Piece);
     if (got <= 0) return true;
-    const long long free = mmioFreeDiskSpace(directory);
-    if (free >= 0 && free < got + FIOBufferSize + kDiskReserve) return false;
+    if (!RoomToWrite(got, Target->FilePath)) return false;
     if (wioWaveWriteData(Target, buffer.data(), got) != got) return false;
     done += got;
     if (IsMainThread()) PumpMessages();
@@ -152,7 +154,7 @@ bool TMMWave::CopyPieces(PWAVEIOCB Target, int32_t Piece, int32_t Total,
 }
 
 void TMMWave::SaveToFile(const std::string& Name) {
-  if (Name.empty() || FPWaveIOCB == nullptr) Raise(txtInvalidParam);
+  if (Name.empty() || FPWaveIOCB == nullptr) RaiseWaveError(txtInvalidParam);
   const std::string target = FullName(Name);
   bool aborted = false;
   bool ok = false;
@@ -167,8 +169,8 @@ void TMMWave::SaveToFile(const std::string& Name) {
     }
     CloseFile();
   }
-  if (aborted) Raise(txtSavingAborted);
-  if (!ok) Raise(txtUnableToSaveWave);
+  if (aborted) RaiseWaveError(txtSavingAborted);
+  if (!ok) RaiseWaveError(txtUnableToSaveWave);
   // The file under this wave was replaced: describe it anew.
   if (target == FFileName) {
     FFileName.clear();
@@ -178,11 +180,11 @@ void TMMWave::SaveToFile(const std::string& Name) {
 
 void TMMWave::ImportFromRaw(const std::string& Name, uint16_t Bits, uint16_t Channels, int32_t SampleRate) {
   if (Name.empty() || (Bits != 8 && Bits != 16) || (Channels != 1 && Channels != 2) || SampleRate <= 0)
-    Raise(txtInvalidParam);
+    RaiseWaveError(txtInvalidParam);
   const std::string source = FullName(Name);
   const std::string target = WithWaveExtension(source);
   PWAVEIOCB raw = nullptr;
-  if (wioBuildFileInfoFromRAW(raw, source.c_str(), 0, Bits, Channels, SampleRate) != 0) Raise(txtUnableToImport);
+  if (wioBuildFileInfoFromRAW(raw, source.c_str(), 0, Bits, Channels, SampleRate) != 0) RaiseWaveError(txtUnableToImport);
   std::unique_ptr<TWAVEIOCB, void (*)(PWAVEIOCB)> guard(raw, [](PWAVEIOCB b) { wioFreeFileInfo(b); });
   bool aborted = false;
   bool ok = false;
@@ -195,8 +197,8 @@ void TMMWave::ImportFromRaw(const std::string& Name, uint16_t Bits, uint16_t Cha
       ok = ok && copy.Finish();
     }
   }
-  if (aborted) Raise(txtImportAborted);
-  if (!ok) Raise(txtUnableToImport);
+  if (aborted) RaiseWaveError(txtImportAborted);
+  if (!ok) RaiseWaveError(txtUnableToImport);
   FreeWave();
   SetFileName(target);
 }
