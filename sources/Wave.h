@@ -92,6 +92,8 @@ class TMMWave {
 
   // Whole-file operations.
   void SaveToFile(const std::string& Name);
+  // A copy of the wave in another PCM format; both formats must be valid PCM.
+  void ConvertFile(const std::string& Name, const TWaveFormatEx* Format);
   void ImportFromRaw(const std::string& Name, uint16_t Bits, uint16_t Channels, int32_t SampleRate);
 
   // INFO fields by their four-character id.

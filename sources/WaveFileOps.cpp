@@ -5,10 +5,12 @@
 
 #include "engine/Errors.h"
 #include "engine/LibraryTexts.h"
+#include "engine/MulDiv.h"
 #include "engine/ValueHelpers.h"
 #include "platform/mmio/MmioNames.h"
 #include "platform/msgloop/MessageQueue.h"
 #include "sources/Wave.h"
+#include "sources/ACMConvert.h"
 #include "sources/WaveErrors.h"
 
 namespace {
@@ -172,6 +174,79 @@ void TMMWave::SaveToFile(const std::string& Name) {
   if (aborted) RaiseWaveError(txtSavingAborted);
   if (!ok) RaiseWaveError(txtUnableToSaveWave);
   // The file under this wave was replaced: describe it anew.
+  if (target == FFileName) {
+    FFileName.clear();
+    SetFileName(target);
+  }
+}
+
+namespace {
+
+// Reads the wave piece by piece and hands out what the conversion makes of it, draining the
+// converter's tail at the end. Converters may answer nothing for a while (a part block, a
+// resampler's delay), so it keeps feeding until there is output or the end is reached.
+class TPieceConverter {
+ public:
+  TPieceConverter(PACMConvert Convert, std::function<int32_t(char*, int32_t)> ReadSource)
+      : FConvert(Convert), FReadSource(std::move(ReadSource)) {}
+
+  int32_t Next(char* Out, int32_t Room) {
+    for (;;) {
+      int32_t made;
+      if (!FSourceDone) {
+        const int32_t got = FReadSource(FConvert->SrcBuffer, FConvert->SrcSize);
+        FSourceDone = got <= 0;
+        made = FSourceDone ? acmEndConvert(FConvert, 0) : acmDoConvert(FConvert, got);
+      } else {
+        made = acmEndConvert(FConvert, 0);
+      }
+      if (made < 0 || made > Room) return -1;
+      if (made > 0) {
+        std::memcpy(Out, FConvert->DstBuffer, static_cast<size_t>(made));
+        return made;
+      }
+      if (FSourceDone) return 0;
+    }
+  }
+
+ private:
+  PACMConvert FConvert;
+  std::function<int32_t(char*, int32_t)> FReadSource;
+  bool FSourceDone = false;
+};
+
+}  // namespace
+
+void TMMWave::ConvertFile(const std::string& Name, const TWaveFormatEx* Format) {
+  if (Name.empty() || FPWaveIOCB == nullptr) RaiseWaveError(txtInvalidParam);
+  if (!pcmIsValidFormat(PWaveFormat()) || !pcmIsValidFormat(Format)) RaiseWaveError(txtNotValidForConversion);
+  if (!acmMustConvert(PWaveFormat(), Format)) {
+    SaveToFile(Name);
+    return;
+  }
+  const std::string target = FullName(Name);
+  bool aborted = false;
+  bool ok = false;
+  {
+    TWaveCopyTarget copy(target);
+    CloseFile();
+    FPosition = 0;
+    OpenFile();
+    PACMConvert convert = acmBeginConvert(PWaveFormat(), Format, nullptr, cqHigh, PieceSize(PWaveFormat()));
+    if (convert != nullptr && copy.Create(Format, FPWaveIOCB)) {
+      TPieceConverter pieces(convert, [this](char* Out, int32_t Count) {
+        return FBytesLeft > 0 ? ReadDataBytes(Out, Count) : 0;
+      });
+      const int32_t total = MulDiv32(LengthBytes(), static_cast<int32_t>(Format->nAvgBytesPerSec),
+                                     static_cast<int32_t>(PWaveFormat()->nAvgBytesPerSec));
+      auto read = [&pieces, convert](char* Out, int32_t Count) { return pieces.Next(Out, Min(Count, convert->DstSize)); };
+      ok = CopyPieces(copy.Block(), convert->DstSize, total, read, aborted) && copy.Finish();
+    }
+    acmDoneConvert(convert);
+    CloseFile();
+  }
+  if (aborted) RaiseWaveError(txtConversionAborted);
+  if (!ok) RaiseWaveError(txtUnableToConvertWave);
   if (target == FFileName) {
     FFileName.clear();
     SetFileName(target);

@@ -4,6 +4,7 @@
 // (bit depth, channels, sample rate) and decoders from the common WAV codecs to PCM.
 #include <cstdint>
 
+#include "platform/MMResult.h"
 #include "platform/waveout/WaveRecords.h"
 
 // The wave format record, followed by cbSize bytes of codec data.
@@ -26,9 +27,6 @@ struct TAcmStreamHeader {
 
 class TAcmStream;
 using HACMSTREAM = TAcmStream*;
-using MMRESULT = uint32_t;
-
-constexpr MMRESULT MMSYSERR_NOERROR = 0;
 constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
 constexpr MMRESULT MMSYSERR_NOMEM = 7;
 constexpr MMRESULT MMSYSERR_INVALFLAG = 10;

@@ -5,6 +5,8 @@
 // routines were written against.
 #include <cstdint>
 
+#include "platform/MMResult.h"
+
 using FOURCC = uint32_t;
 
 constexpr FOURCC mmioFOURCC(char c0, char c1, char c2, char c3) {
@@ -37,7 +39,6 @@ constexpr uint32_t MMIO_CREATERIFF = 0x0020;
 constexpr uint32_t MMIO_CREATELIST = 0x0040;
 
 // Results (0 = success).
-constexpr int32_t MMSYSERR_NOERROR = 0;
 constexpr int32_t MMIOERR_FILENOTFOUND = 257;
 constexpr int32_t MMIOERR_OUTOFMEMORY = 258;
 constexpr int32_t MMIOERR_CANNOTOPEN = 259;
