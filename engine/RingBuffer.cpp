@@ -49,6 +49,10 @@ void SetRingBufferErrorHook(std::function<void(const std::string&)> Hook) {
 TMMQueueThread::TMMQueueThread(TMMRingBuffer* Ring, std::shared_ptr<TEvents> Events)
     : TMMDSPThread(Ring), FRing(Ring), FEvents(std::move(Events)) {}
 
+TMMQueueThread::~TMMQueueThread() {
+  if (!FreeOnTerminate()) WaitFor();
+}
+
 void TMMQueueThread::Execute() {
   SetPriority(PriorityAboveNormal(CACHE_PRIORITY));
   FEvents->Ready.SetEvent();
@@ -219,9 +223,8 @@ void TMMRingBuffer::Close() {
   FStopping = true;
   Flush();
   FIsOpen = false;
-  if ((FQueueMode == qmRead || FQueueMode == qmWrite) && !FThreadFailed) EndThread();
+  EndThread();
   FEvents.reset();
-  FThread = nullptr;
   FLockReady = false;
   FreeRing();
   Clear();
@@ -231,26 +234,37 @@ void TMMRingBuffer::StartThread() {
   FThreadFailed = false;
   FEvents = std::make_shared<TMMQueueThread::TEvents>();
   try {
-    FThread = new TMMQueueThread(this, FEvents);
-    FThread->SetFreeOnTerminate(true);
+    FThread = std::make_unique<TMMQueueThread>(this, FEvents);
     FThread->Resume();
   } catch (const std::exception&) {
+    FThread.reset();
     FLockReady = false;
     throw EMMBufferError(ThreadError());
   }
   if (FEvents->Ready.WaitFor(kThreadStartTimeout) != wrSignaled) {
     FEvents->Terminate.SetEvent();
+    FThread.release()->SetFreeOnTerminate(true);  // it may never come back; it frees itself
     FLockReady = false;
     throw EMMBufferError(ThreadError());
   }
 }
 
+// The worker is owned and joined rather than left to free itself, so nothing of it outlives
+// the ring (or the program's end).
 void TMMRingBuffer::EndThread() {
-  if (!FEvents) return;
-  WaitForPass(false);
-  FEvents->Terminate.SetEvent();
-  FEvents->Work.SetEvent();  // wakes the worker at once instead of at its next poll
-  FEvents->Ready.WaitFor(kThreadStartTimeout);
+  if (!FThread) return;
+  bool ended = true;
+  if (!FThreadFailed) {
+    WaitForPass(false);
+    FEvents->Terminate.SetEvent();
+    FEvents->Work.SetEvent();  // wakes the worker at once instead of at its next poll
+    ended = FEvents->Ready.WaitFor(kThreadStartTimeout) == wrSignaled;
+  }
+  if (ended) {
+    FThread.reset();  // joins
+  } else {
+    FThread.release()->SetFreeOnTerminate(true);
+  }
 }
 
 void TMMRingBuffer::AllocateRing() {

@@ -46,6 +46,7 @@ class TMMQueueThread : public TMMDSPThread {
  public:
   struct TEvents;
   TMMQueueThread(TMMRingBuffer* Ring, std::shared_ptr<TEvents> Events);
+  ~TMMQueueThread() override;
 
  protected:
   void Execute() override;
@@ -164,10 +165,11 @@ class TMMRingBuffer : public TMMDSPComponent {
   std::atomic<bool> FPrimed{false};
   std::atomic<bool> FStopping{false};
   TMMQueueMode FQueueMode = qmNone;
-  int32_t FLooping = 0;
-  int32_t FLoopCount = 0;
-  int32_t FLoopsLeft = 0;
-  int32_t FLoopRestarted = 0;
+  // Taken from the consumer's headers and handed to the producer's pulls.
+  std::atomic<int32_t> FLooping{0};
+  std::atomic<int32_t> FLoopCount{0};
+  std::atomic<int32_t> FLoopsLeft{0};
+  std::atomic<int32_t> FLoopRestarted{0};
   int32_t FReadChunk = 0;
   int32_t FWriteChunk = 0;
   bool FEnabled = true;
@@ -176,7 +178,7 @@ class TMMRingBuffer : public TMMDSPComponent {
   std::atomic<bool> FMainThreadWaiting{false};
   int32_t FTimeOut = 10000;
   std::atomic<bool> FThreadFailed{false};
-  TMMQueueThread* FThread = nullptr;
+  std::unique_ptr<TMMQueueThread> FThread;
   TCriticalSection FLock;
   std::atomic<bool> FLockReady{false};
   std::shared_ptr<TMMQueueThread::TEvents> FEvents;

@@ -379,8 +379,9 @@ void TMMCDReader::Started() {
     std::lock_guard<std::mutex> guard(FCopyLock);
     EmptyBlockBuffer();
     FCurrentFrame = FRestartFrame;
-    if (!FMediaLocked) {
-      LockMedia(true);
+    // A drive that cannot lock its tray still reads; only a lock that took is undone later.
+    if (!FMediaLocked && cdda_LockMedia(FHandle, true) == 0) {
+      FMediaLocked = true;
       FLockedByStart = true;
     }
     // The stream starts where reading continues: the range start, or a frame set before.

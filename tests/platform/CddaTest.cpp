@@ -86,8 +86,8 @@ TEST(Cdda, TableOfContentsOfAGeneratedDisc) {
   };
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(toc.Tracks[i].Start, expected[i].Start);
-    EXPECT_EQ(toc.Tracks[i].Length, expected[i].Length);
+    EXPECT_EQ(uint32_t{toc.Tracks[i].Start}, expected[i].Start);  // packed: copied out
+    EXPECT_EQ(uint32_t{toc.Tracks[i].Length}, expected[i].Length);
     EXPECT_EQ(toc.Tracks[i].TrackType, expected[i].Type);
   }
   // The packed layout: start at byte 4 + 21 of the second record.

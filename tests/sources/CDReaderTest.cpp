@@ -97,9 +97,9 @@ TEST(CDReader, DrivesTableOfContentsAndDiskID) {
   EXPECT_EQ(reader.DeviceStatus(), cdStopped);
   ASSERT_TRUE(reader.ReadTOC());
   ASSERT_EQ(reader.TrackCount(), 3);
-  EXPECT_EQ(reader.Track(0).Start, MakeMSF(0, 2, 0));
-  EXPECT_EQ(reader.Track(1).Start, MakeMSF(0, 3, 38));
-  EXPECT_EQ(reader.Track(1).Length, MakeMSF(0, 2, 7));
+  EXPECT_EQ(uint32_t{reader.Track(0).Start}, MakeMSF(0, 2, 0));
+  EXPECT_EQ(uint32_t{reader.Track(1).Start}, MakeMSF(0, 3, 38));
+  EXPECT_EQ(uint32_t{reader.Track(1).Length}, MakeMSF(0, 2, 7));
   EXPECT_EQ(reader.Track(2).TrackType, ttData);
   // Starts 2*256, 3*256+38, 5*256+45; with three tracks also the end frame 420+40, plus 1.
   EXPECT_EQ(reader.DiskID(), 512u + 806u + 1325u + 461u);
