@@ -496,7 +496,7 @@ int32_t cdda_ReadTOC(uint32_t Handle, TCDTrackList* List) {
         const auto number = static_cast<track_t>(first + i);
         const lsn_t start = I.L.get_track_lsn(cdio, number);
         const lsn_t next = i + 1 < count ? I.L.get_track_lsn(cdio, static_cast<track_t>(number + 1)) : leadOut;
-        if (start == CDIO_INVALID_LSN || next == CDIO_INVALID_LSN || next < start) return CDDA_ERR_TOC;
+        if (start == CDIO_INVALID_LSN || next == CDIO_INVALID_LSN || start < 0 || next < start) return CDDA_ERR_TOC;
         TCDTrack& track = List->Tracks[i];
         const bool audio = I.L.get_track_format(cdio, number) == TRACK_FORMAT_AUDIO;
         track.Number = number;

@@ -20,16 +20,25 @@ bool SameIgnoringCase(const std::string& A, const std::string& B) {
   return true;
 }
 
-bool IsCueSheet(const std::string& Path) {
+enum TSheetKind { skNone, skCue, skToc };
+
+TSheetKind SheetKind(const std::string& Path) {
   const std::string ext = fs::path(Path).extension().string();
-  return SameIgnoringCase(ext, ".cue");
+  if (SameIgnoringCase(ext, ".cue")) return skCue;
+  if (SameIgnoringCase(ext, ".toc")) return skToc;
+  return skNone;
 }
 
-// The file a FILE line names: quoted, or the first word.
-bool ParseFileLine(const std::string& Line, size_t& NameStart, size_t& NameEnd) {
+// The file a line names after one of the sheet's file keywords: quoted, or the next word.
+bool ParseFileLine(const std::string& Line, TSheetKind Kind, size_t& NameStart, size_t& NameEnd) {
   size_t p = Line.find_first_not_of(" \t");
-  if (p == std::string::npos || Line.size() < p + 5 || !SameIgnoringCase(Line.substr(p, 4), "FILE")) return false;
-  p = Line.find_first_not_of(" \t", p + 4);
+  if (p == std::string::npos) return false;
+  const size_t wordEnd = std::min(Line.find_first_of(" \t", p), Line.size());
+  const std::string word = Line.substr(p, wordEnd - p);
+  const bool isFile = SameIgnoringCase(word, "FILE") ||
+                      (Kind == skToc && (SameIgnoringCase(word, "DATAFILE") || SameIgnoringCase(word, "AUDIOFILE")));
+  if (!isFile) return false;
+  p = Line.find_first_not_of(" \t", wordEnd);
   if (p == std::string::npos) return false;
   if (Line[p] == '"') {
     NameStart = p + 1;
@@ -59,7 +68,8 @@ std::string TempFolder() {
 
 TCueFix FixCueFileCase(const std::string& CuePath) {
   TCueFix fix{CuePath, ""};
-  if (!IsCueSheet(CuePath)) return fix;
+  const TSheetKind kind = SheetKind(CuePath);
+  if (kind == skNone) return fix;
   std::ifstream in(CuePath, std::ios::binary);
   if (!in) return fix;
   std::error_code ec;
@@ -71,7 +81,7 @@ TCueFix FixCueFileCase(const std::string& CuePath) {
   std::string line;
   while (std::getline(in, line)) {
     size_t start = 0, end = 0;
-    if (ParseFileLine(line, start, end)) {
+    if (ParseFileLine(line, kind, start, end)) {
       const std::string name = line.substr(start, end - start);
       const fs::path named = fs::path(name).is_absolute() ? fs::path(name) : folder / name;
       std::string found = fs::exists(named, ec) ? named.string() : std::string();
@@ -79,23 +89,26 @@ TCueFix FixCueFileCase(const std::string& CuePath) {
         found = FindIgnoringCase(named.parent_path(), named.filename().string());
         changed = changed || !found.empty();
       }
+      // libcdio looks for a toc's data files in the working folder, not beside the toc.
+      changed = changed || (kind == skToc && !found.empty() && !fs::path(name).is_absolute());
       if (!found.empty()) {
         found = fs::absolute(found, ec).string();
         if (firstData.empty()) firstData = found;
+        const size_t nameFrom = line[start - 1] == '"' ? start - 1 : start;
         const std::string trail = line.substr(end + (line[start - 1] == '"' ? 1 : 0));
-        line = line.substr(0, line.find_first_not_of(" \t")) + "FILE \"" + found + "\"" + trail;
+        line = line.substr(0, nameFrom) + "\"" + found + "\"" + trail;
       }
     }
     out << line << '\n';
   }
-  // libcdio also insists on a data file named like the sheet with ".bin" beside it.
-  const bool binBeside = fs::exists(folder / (cue.stem().string() + ".bin"), ec);
+  // libcdio also insists on a cue sheet's data file being named like the sheet, with ".bin".
+  const bool binBeside = kind == skToc || fs::exists(folder / (cue.stem().string() + ".bin"), ec);
   if ((!changed && binBeside) || firstData.empty()) return fix;
   std::string pattern = TempFolder() + "/tarq-cue-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) return fix;
-  const fs::path sheet = fs::path(pattern) / "image.cue";
+  const fs::path sheet = fs::path(pattern) / (kind == skToc ? "image.toc" : "image.cue");
   std::ofstream(sheet, std::ios::binary) << out.str();
-  fs::create_symlink(firstData, fs::path(pattern) / "image.bin", ec);
+  if (kind == skCue) fs::create_symlink(firstData, fs::path(pattern) / "image.bin", ec);
   if (ec || !fs::exists(sheet)) {
     fs::remove_all(pattern, ec);
     return fix;

@@ -173,13 +173,19 @@ TEST(Cdda, DriveControlOnAnImage) {
   EXPECT_GE(caps.MaxReadSpeed, caps.CurReadSpeed);
 }
 
-TEST(Cdda, ACueSheetNamingItsDataInAnotherCaseStillOpens) {
+TEST(Cdda, SheetsNamingTheirDataInAnotherCaseOrRelativelyStillOpen) {
   TDisc disc("DISC.Bin");
-  TCdda cdda(disc.Cue);
-  ASSERT_EQ(cdda_SetDeviceID(cdda.Handle, cdda.FirstImage(1)), 0);
-  std::vector<char> frames(5 * CDDA_FRAME_BYTES);
-  ASSERT_EQ(cdda_ReadAudio(cdda.Handle, frames.data(), testdisc::kTrackFrames[0], 5), 0);
-  EXPECT_TRUE(std::equal(disc.Track2.begin(), disc.Track2.begin() + 5 * 1176, Samples(frames).begin()));
+  // A cdrdao sheet for the same data, named relative to its own folder.
+  const std::string toc = (disc.Folder / "other.toc").string();
+  std::ofstream(toc) << "CD_DA\nTRACK AUDIO\nFILE \"Disc.BIN\" 0 " << testdisc::MSF(testdisc::kTrackFrames[0]) << "\n";
+  TCdda cdda(disc.Cue + ":" + toc);
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(cdda_SetDeviceID(cdda.Handle, cdda.FirstImage(2) + i), 0);
+    std::vector<char> frames(5 * CDDA_FRAME_BYTES);
+    ASSERT_EQ(cdda_ReadAudio(cdda.Handle, frames.data(), 0, 5), 0);
+    EXPECT_TRUE(std::equal(disc.Track1.begin(), disc.Track1.begin() + 5 * 1176, Samples(frames).begin()));
+  }
 }
 
 TEST(Cdda, MissingAndDamagedImagesAnswerErrorTexts) {
