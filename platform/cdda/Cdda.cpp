@@ -457,12 +457,16 @@ int32_t cdda_GetDeviceReady(uint32_t Handle) {
 int32_t cdda_GetDeviceStatus(uint32_t Handle) {
   int32_t mode = CDDA_MODE_NOT_READY;
   WithInstance(Handle, [&](TInstance& I) {
-    return WithDrive(I, true, [&](CdIo_t* cdio) {
-      mode = CDDA_MODE_STOPPED;
-      cdio_subchannel_t sub;
-      if (!IsImage(I) && ReadSubchannel(I, cdio, sub)) {
-        if (sub.audio_status == CDIO_MMC_READ_SUB_ST_PLAY) mode = CDDA_MODE_PLAYING;
-        if (sub.audio_status == CDIO_MMC_READ_SUB_ST_PAUSED) mode = CDDA_MODE_PAUSED;
+    return WithDrive(I, false, [&](CdIo_t* cdio) {
+      if (!IsImage(I) && I.L.get_tray_status != nullptr && I.L.get_tray_status(cdio) == 1) {
+        mode = CDDA_MODE_OPEN;
+      } else if (HasDisc(I, cdio)) {
+        mode = CDDA_MODE_STOPPED;
+        cdio_subchannel_t sub;
+        if (!IsImage(I) && ReadSubchannel(I, cdio, sub)) {
+          if (sub.audio_status == CDIO_MMC_READ_SUB_ST_PLAY) mode = CDDA_MODE_PLAYING;
+          if (sub.audio_status == CDIO_MMC_READ_SUB_ST_PAUSED) mode = CDDA_MODE_PAUSED;
+        }
       }
       return CDDA_OK;
     });

@@ -90,6 +90,7 @@ bool FindAll(void* Cdio, void* Cdda, void* Paranoia, TCdioLibrary& L) {
   // Older libraries have one CD-Text block only; the language walk is then skipped.
   Find(Cdio, "cdtext_list_languages_v2", L.cdtext_list_languages_v2);
   Find(Cdio, "cdtext_set_language_index", L.cdtext_set_language_index);
+  Find(Cdio, "mmc_get_tray_status", L.get_tray_status);
   return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <cdio/audio.h>
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
+#include <cdio/mmc.h>
 #include <cdio/mmc_hl_cmds.h>
 #include <cdio/mmc_ll_cmds.h>
 #include <cdio/paranoia/cdda.h>
@@ -47,6 +48,7 @@ struct TCdioLibrary {
   decltype(&::cdio_audio_read_subchannel) audio_read_subchannel;
   decltype(&::cdio_lsn_to_msf) lsn_to_msf;
   decltype(&::cdio_log_set_handler) log_set_handler;
+  decltype(&::mmc_get_tray_status) get_tray_status;  // may be absent
   // libcdio_cdda and libcdio_paranoia
   decltype(&::cdio_cddap_identify_cdio) cddap_identify_cdio;
   decltype(&::cdio_cddap_open) cddap_open;
