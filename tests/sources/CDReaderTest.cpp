@@ -134,6 +134,9 @@ TEST(CDReader, CopyRangeAndTheBlockBufferServingSmallBuffers) {
   EXPECT_EQ(reader.StartFrame(), 0);
   EXPECT_EQ(reader.EndFrame(), 270);
   reader.SetBlockCount(64);
+  int reads = 0, readEnds = 0;
+  reader.OnDataRead = [&](TComponent*) { reads++; };
+  reader.OnDataReadEnd = [&](TComponent*) { readEnds++; };
   reader.Opened();
   reader.Started();
   std::vector<char> all;
@@ -155,6 +158,8 @@ TEST(CDReader, CopyRangeAndTheBlockBufferServingSmallBuffers) {
   source.insert(source.end(), disc.Track2.begin(), disc.Track2.end());
   source.resize(all.size() / 2);
   EXPECT_EQ(AsSamples(all), source);
+  EXPECT_EQ(reads, 37);
+  EXPECT_EQ(readEnds, 37);
   reader.Stopped();
   reader.Closed();
 }
