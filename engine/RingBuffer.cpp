@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <exception>
 
 #include "engine/Errors.h"
@@ -325,10 +326,7 @@ void TMMRingBuffer::WakeWorker() {
 
 void TMMRingBuffer::WaitForPass(bool Force) {
   if (!FEvents) return;
-  if (PassRunning() || Force) {
-    // A worker that has failed ends no pass; its error is on its way to the main thread.
-    while (FEvents->Done.WaitFor(0) != wrSignaled && !FThreadFailed) SleepMs(SLEEPTIME);
-  }
+  if (PassRunning() || Force) WaitForDone(INFINITE);
   FEvents->Done.ResetEvent();
 }
 
@@ -473,35 +471,47 @@ int32_t TMMRingBuffer::GetBlock(void* Data, int32_t Size) {
   return total;
 }
 
+// A main-thread call of the worker, offered two ways at once: through the main thread's
+// queue and as the pending call a waiting main thread serves. Whichever comes first runs it.
+struct TMMRingBuffer::TSyncJob {
+  std::function<void()> Method;
+  std::exception_ptr Error;  // handed back to the worker
+  std::atomic<bool> Claimed{false};
+  std::atomic<bool> Done{false};
+  void RunOnce() {
+    if (Claimed.exchange(true)) return;
+    try {
+      Method();
+    } catch (...) {
+      Error = std::current_exception();
+    }
+    Done = true;
+  }
+};
+
 void TMMRingBuffer::RunPendingSync() {
-  std::function<void()> method;
+  std::shared_ptr<TSyncJob> job;
   {
     std::lock_guard<std::mutex> guard(FPendingLock);
-    if (!FPendingSync || FPendingTaken) return;
-    FPendingTaken = true;
-    method = FPendingSync;
+    job = FPendingSync;
   }
-  method();
-  std::lock_guard<std::mutex> guard(FPendingLock);
-  FPendingSync = nullptr;
-  FPendingTaken = false;
+  if (job) job->RunOnce();
 }
 
-// Waits for the first fill after a start or reset; false on a timeout.
-bool TMMRingBuffer::WaitForFirstFill() {
+// Polls for the end of a pass; false on a timeout, or when the worker has failed (it ends no
+// pass; its error is on its way to the main thread). The main thread serves the worker's
+// pending main-thread call meanwhile, so neither waits for the other.
+bool TMMRingBuffer::WaitForDone(uint32_t TimeoutMs) {
   const bool onMain = IsMainThread();
   const uint32_t started = GetTickCount();
-  if (onMain) FMainThreadWaiting = true;
+  if (onMain) FMainThreadWaiting = true;  // kept for callers that look; the pending call is served regardless
   bool done = false;
   while (!(done = FEvents->Done.WaitFor(0) == wrSignaled)) {
     if (onMain) RunPendingSync();
-    if (GetTickCount() - started >= static_cast<uint32_t>(Max(FTimeOut, 0)) || FThreadFailed) break;
+    if ((TimeoutMs != INFINITE && GetTickCount() - started >= TimeoutMs) || FThreadFailed) break;
     SleepMs(SLEEPTIME);
   }
-  if (onMain) {
-    std::lock_guard<std::mutex> guard(FPendingLock);
-    FMainThreadWaiting = false;  // a method not taken by now goes back to its worker
-  }
+  if (onMain) FMainThreadWaiting = false;
   return done;
 }
 
@@ -520,7 +530,7 @@ void TMMRingBuffer::GetBuffer(void* Data, int32_t& Size, uint32_t& Flags, uint32
     WakeWorker();
     lock.Release();
     if (!FPrimed) {
-      if (!WaitForFirstFill() || Empty()) {
+      if (!WaitForDone(static_cast<uint32_t>(Max(FTimeOut, 0))) || Empty()) {
         Size = 0;
         return;
       }
@@ -570,25 +580,25 @@ void TMMRingBuffer::GetBuffer(void* Data, int32_t& Size, uint32_t& Flags, uint32
 }
 
 void TMMRingBuffer::SynchronizeVCL(const std::function<void()>& Method) {
-  bool handedOver = false;
+  const std::vector<TMMDSPThread*> workers = ThreadList();
+  const bool onWorker = std::find(workers.begin(), workers.end(), TThread::Current()) != workers.end();
+  if (IsMainThread() || !onWorker) {
+    GlobalSynchronize(Method);
+    return;
+  }
+  // Handing the call only to a main thread seen waiting would deadlock when the main thread
+  // starts waiting just after the look; offering it both ways cannot.
+  auto job = std::make_shared<TSyncJob>();
+  job->Method = Method;
   {
     std::lock_guard<std::mutex> guard(FPendingLock);
-    if (FMainThreadWaiting) {
-      FPendingSync = Method;
-      handedOver = true;
-    }
+    FPendingSync = job;
   }
-  while (handedOver) {
-    {
-      std::lock_guard<std::mutex> guard(FPendingLock);
-      if (!FPendingSync) return;  // the waiting main thread has run it
-      if (!FMainThreadWaiting && !FPendingTaken) {
-        // The main thread stopped waiting without taking it: hand it over the usual way.
-        FPendingSync = nullptr;
-        break;
-      }
-    }
-    SleepMs(SLEEPTIME);
+  PostToMainThread([job] { job->RunOnce(); });
+  while (!job->Done) SleepMs(SLEEPTIME);
+  {
+    std::lock_guard<std::mutex> guard(FPendingLock);
+    if (FPendingSync == job) FPendingSync.reset();
   }
-  GlobalSynchronize(Method);
+  if (job->Error) std::rethrow_exception(job->Error);
 }

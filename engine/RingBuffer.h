@@ -117,8 +117,8 @@ class TMMRingBuffer : public TMMDSPComponent {
   int32_t PutBlock(const void* Data, int32_t Size, uint32_t Flags);
   int32_t GetBlock(void* Data, int32_t Size);
 
-  // Runs Method on the main thread for the worker, also while the main thread waits for the
-  // first fill.
+  // Runs Method on the main thread for the worker (and waits for it), also while the main
+  // thread itself waits for the worker: for the first fill, or for a pass to end.
   void SynchronizeVCL(const std::function<void()>& Method);
 
  private:
@@ -140,7 +140,7 @@ class TMMRingBuffer : public TMMDSPComponent {
   bool PassRunning();
   void WakeWorker();
   void WaitForPass(bool Force);
-  bool WaitForFirstFill();
+  bool WaitForDone(uint32_t TimeoutMs);
   void RunPendingSync();
   void DeliverSilence(void* Data, int32_t Size);
   void FillPass();
@@ -182,9 +182,9 @@ class TMMRingBuffer : public TMMDSPComponent {
   TCriticalSection FLock;
   std::atomic<bool> FLockReady{false};
   std::shared_ptr<TMMQueueThread::TEvents> FEvents;
+  struct TSyncJob;
   std::mutex FPendingLock;
-  std::function<void()> FPendingSync;
-  bool FPendingTaken = false;
+  std::shared_ptr<TSyncJob> FPendingSync;
   std::string FFailure;
   int32_t FNumBuffers = 20;
   THiddenWindow FWindow;

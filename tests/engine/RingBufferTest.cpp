@@ -233,6 +233,28 @@ TEST(RingBuffer, TheWorkerReachesTheMainThreadWhileItWaitsForTheFirstFill) {
   ring.Closed();
 }
 
+TEST(RingBuffer, TheWorkerReachesTheMainThreadWhileAStopWaitsForItsPass) {
+  TPatternSource source(1 << 20);
+  TMMRingBuffer ring;
+  ring.SetBufferSize(1024);
+  ring.SetNumBuffers(8);
+  ring.SetQueueMode(qmRead);
+  ring.SetInput(&source);
+  std::atomic<bool> ranOnMain{false};
+  source.OnPull = [&] {
+    if (source.Pulls != 2) return;
+    SleepMs(30);  // the main thread is in its stop by now
+    ring.SynchronizeVCL([&] { ranOnMain = IsMainThread(); });
+  };
+  OpenChain(source, ring);
+  for (int i = 0; i < 6; ++i) Pull(ring, 1024);  // the last one wakes the second pass
+  for (int i = 0; i < 5000 && source.Pulls < 2; ++i) SleepMs(1);
+  ring.Stopped();  // waits for that pass, without pumping
+  EXPECT_TRUE(ranOnMain);
+  EXPECT_EQ(source.Pulls, 2);
+  ring.Closed();
+}
+
 TEST(RingBuffer, AnEmptyRingGivesSilenceOrTheLastBuffer) {
   struct { uint16_t Bits; bool Loop; uint8_t Expected; } cases[] = {
       {8, false, 128}, {16, false, 0}, {16, true, 0x33}};
