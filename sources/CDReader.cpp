@@ -9,7 +9,7 @@
 #include "engine/Errors.h"
 #include "engine/LibraryTexts.h"
 #include "engine/ValueHelpers.h"
-#include "sources/CDCopyVolume.h"
+#include "dsp/PcmVolume.h"
 
 namespace {
 
@@ -457,7 +457,7 @@ bool TMMCDReader::ReadFrames(char* Target, int32_t Frames) {
     if (!FCopying) return false;
     Check(result);
   }
-  ApplyCopyVolume(Target, Frames * CDDA_FRAME_BYTES, FCopyVolume);
+  if (FCopyVolume != 16384) pcmVolume(PWaveFormat(), Target, Frames * CDDA_FRAME_BYTES, FCopyVolume, FCopyVolume);
   return true;
 }
 

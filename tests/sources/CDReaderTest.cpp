@@ -250,7 +250,8 @@ TEST(CDReader, ReadingPastTheRangeEndFailsNeverAndCopyVolumeScales) {
   ASSERT_EQ(pulled.Data.size(), 3u * CDDA_FRAME_BYTES);
   EXPECT_FALSE(pulled.More);
   const std::vector<int16_t> got = AsSamples(pulled.Data);
-  for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], disc.Track2[i] / 2) << i;
+  // Half gain through the volume routine: an arithmetic shift, rounding toward minus infinity.
+  for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], disc.Track2[i] >> 1) << i;
   EXPECT_TRUE(Pull(reader, 4096).Data.empty());
   reader.SetEnabled(false);
   TPulled silent = Pull(reader, 4096);
