@@ -9,7 +9,6 @@
 #include "engine/Errors.h"
 #include "engine/FormatText.h"
 #include "engine/LibraryTexts.h"
-#include "engine/RingBuffer.h"
 #include "engine/ValueHelpers.h"
 #include "sources/AudioFile.h"
 #include "sources/CDReader.h"
@@ -107,13 +106,10 @@ void RenderCdTrack(const TRenderOptions& Options, const std::string& TargetPath)
   int32_t frames = trackFrames - skip;
   if (Options.LengthMs >= 0) frames = Min(frames, static_cast<int32_t>(static_cast<int64_t>(Options.LengthMs) * 75 / 1000));
   reader.SetCopyParams(FrameToMSF(MSFToFrame(track.Start) + skip), FrameToMSF(frames));
-  // The player's CD chain: the ring buffer decouples the drive from the output.
-  TMMRingBuffer ring;
-  ring.SetBufferSize(8192);
-  ring.SetNumBuffers(64);
-  ring.SetQueueMode(qmRead);
-  ring.SetInput(&reader);
-  TPlayerTail tail(Options, ring);
+  // The player puts a ring buffer between drive and output to ride out the drive's pauses;
+  // a render that runs as fast as the reader can deliver pulls from the reader itself, which
+  // keeps every sample and adds no silence.
+  TPlayerTail tail(Options, reader);
   PlayToWaveFile(tail.Last(), TargetPath);
 }
 
