@@ -196,6 +196,9 @@ TEST_F(RenderTest, EveryRealWorldFileRendersOrIsRefusedCleanly) {
     const std::string out = Dir.File("real.wav");
     const TRun run = Render("--no-eq " + Quote(entry.path().string()) + " " + Quote(out), Dir.File(""));
     ASSERT_TRUE(run.Status == 0 || run.Status == 1) << "crashed or hung: " << run.Err;
+    // A sanitizer build reports its findings with status 1 as well.
+    ASSERT_EQ(run.Err.find("Sanitizer"), std::string::npos) << run.Err;
+    ASSERT_EQ(run.Err.find("runtime error"), std::string::npos) << run.Err;
     if (run.Status == 0) {
       std::vector<int16_t> samples;
       int channels = 0, rate = 0;
