@@ -194,28 +194,40 @@ TEST_F(AudioFileTest, FadeOutFallsToSilenceAndEndsWithTheFillerOfItsFormat) {
 }
 
 TEST_F(AudioFileTest, LoopingHeadersReplayTheFileFromItsStart) {
-  TMMAudioFile file;
-  file.SetFileName(Marked);
-  Play(file);
-  PMMWaveHdr header = AllocWaveHeader(kBuffer);
-  header->dwLooping = -1;
-  header->dwLoopCount = 1;
-  header->dwLoopsLeft = 1;
-  size_t total = 0;
-  int restarts = 0;
-  bool more = true;
-  for (int guard = 0; more && guard < 1000; ++guard) {
-    header->dwBufferLength = kBuffer;
-    header->dwBytesRecorded = 0;
-    more = false;
-    const int32_t before = file.Position();
-    file.BufferLoad(header, more);
-    if (file.Position() < before) ++restarts;
-    total += header->dwBytesRecorded;
+  TMpegFixtures mpeg;
+  std::vector<std::string> names = {Marked};
+  if (mpeg.Available()) names.push_back(mpeg.Encode("loop.mp3", 22050, 1, 0.3, "-b 32"));
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    TMMAudioFile file;
+    file.SetFileName(name);
+    Play(file);
+    size_t once = 0;
+    for (const TRead& r : ReadCalls(file, kBuffer)) once += r.Bytes.size();
+    file.StopFile();
+    file.SetPosition(0);
+    file.StartFile();
+    PMMWaveHdr header = AllocWaveHeader(kBuffer);
+    header->dwLooping = -1;
+    header->dwLoopCount = 1;
+    header->dwLoopsLeft = 1;
+    size_t total = 0;
+    int restarts = 0;
+    bool more = true;
+    for (int guard = 0; more && guard < 10000; ++guard) {
+      header->dwBufferLength = kBuffer;
+      header->dwBytesRecorded = 0;
+      more = false;
+      const int32_t before = file.Position();
+      file.BufferLoad(header, more);
+      if (file.Position() < before) ++restarts;
+      total += header->dwBytesRecorded;
+    }
+    FreeWaveHeader(header);
+    EXPECT_EQ(restarts, 1);
+    // The single play was read on past its end and so includes the 4-byte filler.
+    EXPECT_EQ(total, 2 * (once - 4));
   }
-  FreeWaveHeader(header);
-  EXPECT_EQ(restarts, 1);
-  EXPECT_EQ(total, 2u * kFrames * 4);
 }
 
 TEST_F(AudioFileTest, ChoosesTheReaderByContentNeverByName) {
