@@ -24,13 +24,13 @@ void RawLink(TMMDSPComponent* From, TMMDSPComponent* To) {
   To->SetInputPort(From, "Output");
 }
 
-bool MayExist(const std::string& Name) {
+}  // namespace
+
+bool AudioFileNameMayExist(const std::string& Name) {
   std::string upper = Name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return wioFileExists(Name) || upper.find("RESOURCE://") != std::string::npos;
 }
-
-}  // namespace
 
 TMMCustomAudioFile::TMMCustomAudioFile(TComponent* AOwner)
     : TMMBaseAudioFile(AOwner),
@@ -110,7 +110,7 @@ void TMMCustomAudioFile::FreeFile() {
 void TMMCustomAudioFile::SetFileName(const std::string& Name) {
   if (Name == GetFileName() && !Empty()) return;
   FreeFile();
-  if (Name.empty() || !MayExist(Name)) return;
+  if (Name.empty() || !AudioFileNameMayExist(Name)) return;
   if (FMpeg != nullptr && IsMpegFileEx(Name, FDecodeCallback, FDecodeUser)) {
     LoadMpeg(Name);
   } else if (!wioIsWaveFile(Name.c_str(), wioFile)) {

@@ -182,6 +182,9 @@ struct TMMAudioFileInfo {
   uint8_t Reserved = 0;
 };
 
+// An existing file, or a name holding "RESOURCE://" (in any case) that only the decoder library
+// may know; anything else is not looked at.
+bool AudioFileNameMayExist(const std::string& Name);
 bool IsValidAudioFile(const std::string& Name);
 bool IsValidAudioFileEx(const std::string& Name, TMpegDecodeCallback DecodeCallback, uintptr_t User);
 bool GetAudioFileInfo(const std::string& Name, TMMAudioFileInfo& Info);

@@ -1,6 +1,4 @@
 // What a file holds, and whether the audio file component takes it, without a component.
-#include <cctype>
-
 #include "engine/Errors.h"
 #include "sources/AudioFile.h"
 #include "sources/MpegProbes.h"
@@ -8,12 +6,6 @@
 #include "sources/WaveIO.h"
 
 namespace {
-
-bool NameMayExist(const std::string& Name) {
-  std::string upper = Name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return wioFileExists(Name) || upper.find("RESOURCE://") != std::string::npos;
-}
 
 std::string BaseName(const std::string& Name) {
   const size_t cut = Name.find_last_of("/\\");
@@ -27,7 +19,7 @@ bool HasID3v1(const TMpegFileInfo& Info) { return Info.Tag[0] == 'T' && Info.Tag
 bool IsValidAudioFile(const std::string& Name) { return IsValidAudioFileEx(Name, nullptr, 0); }
 
 bool IsValidAudioFileEx(const std::string& Name, TMpegDecodeCallback DecodeCallback, uintptr_t User) {
-  if (Name.empty() || !NameMayExist(Name)) return false;
+  if (Name.empty() || !AudioFileNameMayExist(Name)) return false;
   return IsMpegFileEx(Name, DecodeCallback, User) || wioIsWaveFile(Name.c_str(), wioFile);
 }
 
@@ -38,7 +30,7 @@ bool GetAudioFileInfo(const std::string& Name, TMMAudioFileInfo& Info) {
 bool GetAudioFileInfoEx(const std::string& Name, TMMAudioFileInfo& Info, TMpegDecodeCallback DecodeCallback,
                         uintptr_t User) {
   Info = TMMAudioFileInfo{};
-  if (Name.empty() || !NameMayExist(Name)) return false;
+  if (Name.empty() || !AudioFileNameMayExist(Name)) return false;
   TMpegFileInfo mpeg{};
   if (IsMpegFileEx(Name, DecodeCallback, User) && GetMpegFileInfoEx(Name, mpeg, DecodeCallback, User)) {
     Info.FileType = ftMpeg;

@@ -98,24 +98,19 @@ void pcmVolumeFade(const TWaveFormatEx* Format, void* Data, int32_t Bytes, TMMFa
                    (Format->wBitsPerSample == 8 || Format->wBitsPerSample == 16) && Format->nBlockAlign > 0;
   if (!pcm || Bytes <= 0 || List.Count() == 0) return;
   auto* bytes = static_cast<uint8_t*>(Data);
-  int32_t at = start;
+  const int32_t block = Format->nBlockAlign;
   const int32_t end = start + Bytes;
-  while (at < end) {
+  for (int32_t at = start; at < end;) {
     const int32_t i = List.SegmentAt(at);
-    // Before the first point or after the last the gains stand still.
-    const TMMFadePoint from = i < 0 ? List[0] : List[i];
-    const bool last = i + 1 >= List.Count();
-    const TMMFadePoint to = last ? from : (i < 0 ? List[0] : List[i + 1]);
-    const TMMFadePoint gains = List.GainsAt(at);
-    int32_t pieceEnd = (last || i < 0) ? (i < 0 ? std::min(end, List[0].Position) : end) : std::min(end, to.Position);
-    pieceEnd = std::max(pieceEnd, at + 1);
-    const int32_t block = Format->nBlockAlign;
+    // Before the first point and after the last the gains stand still.
+    const bool still = i < 0 || i + 1 >= List.Count();
+    const int32_t next = i < 0 ? List[0].Position : (still ? end : List[i + 1].Position);
     // Pieces keep whole sample frames.
-    const int32_t length = std::max((pieceEnd - at + block - 1) / block * block, block);
-    const int32_t n = std::min(length, end - at);
-    const TMMFadePoint fromHere{at, gains.Gain, gains.LeftGain, gains.RightGain};
-    const TMMFadePoint toThere = (last || i < 0) ? TMMFadePoint{at + n, gains.Gain, gains.LeftGain, gains.RightGain} : to;
-    if (!(IsUnity(fromHere) && IsUnity(toThere))) FadePiece(Format, bytes + (at - start), at, n, fromHere, toThere);
+    const int32_t wanted = std::max(std::min(end, next) - at, 1);
+    const int32_t n = std::min((wanted + block - 1) / block * block, end - at);
+    const TMMFadePoint here = List.GainsAt(at);
+    const TMMFadePoint there = still ? TMMFadePoint{at + n, here.Gain, here.LeftGain, here.RightGain} : List[i + 1];
+    if (!(IsUnity(here) && IsUnity(there))) FadePiece(Format, bytes + (at - start), at, n, here, there);
     at += n;
   }
 }

@@ -289,7 +289,13 @@ TEST_F(AudioFileTest, TextIsRefusedMissingNamesAreIgnored) {
 
 TEST_F(AudioFileTest, QueriesAnswerForEitherReader) {
   TMMAudioFile file;
+  int changes = 0;
+  file.OnChange = [&](TComponent* Sender) {
+    EXPECT_EQ(Sender, &file);
+    ++changes;
+  };
   file.SetFileName(Marked);
+  EXPECT_GT(changes, 0) << "the reader's change reaches the component's OnChange";
   EXPECT_EQ(file.SampleRate(), 8000);
   EXPECT_EQ(file.Channels(), 2);
   EXPECT_EQ(file.ChannelMode(), mStereo);
@@ -302,7 +308,9 @@ TEST_F(AudioFileTest, QueriesAnswerForEitherReader) {
   TMpegFixtures mpeg;
   if (!mpeg.Available()) GTEST_SKIP() << "sox and lame are needed to make MP3 fixtures";
   const std::string mp3 = mpeg.Encode("mono.mp3", 22050, 1, 0.5, "-b 64 -m m --tt Title --ta Artist");
+  changes = 0;
   file.SetFileName(mp3);
+  EXPECT_GT(changes, 0);
   EXPECT_EQ(file.FileType(), ftMpeg);
   EXPECT_EQ(file.SampleRate(), 22050);
   EXPECT_EQ(file.Channels(), 1);
