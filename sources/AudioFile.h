@@ -3,6 +3,7 @@
 // MPEG reader or the wave reader takes it, decodes through a fixed internal chain (reader ->
 // ADPCM stage -> PCM converter -> this component), and keeps the play position, play length
 // and gain envelope (a short rise at every start, a fall at the end of the play length).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -129,15 +130,16 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   void SeekReader(int32_t Ms);
   void Changed();
 
-  int32_t FBytesDelivered = 0;
+  // Read by Position from the main thread while the worker delivers.
+  std::atomic<int32_t> FBytesDelivered{0};
   bool FEndOfData = false;
   bool FFillerSent = false;
   uint8_t FFillerByte = 0;
   TMMFadeList FFadeList;
   bool FEnabled = true;
-  bool FStartedFile = false;
+  std::atomic<bool> FStartedFile{false};
   bool FOpenedFile = false;
-  int32_t FStartOffset = 0;
+  std::atomic<int32_t> FStartOffset{0};
   int32_t FFileLength = 0;
   int32_t FPlayLength = 0;
   int32_t FBytesToDeliver = 0;
