@@ -2,6 +2,7 @@
 // Wave files whose samples say where they come from, and a stand-alone reader that records
 // how the audio file component hands them out.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,14 +56,6 @@ inline std::vector<TRead> ReadCalls(TMMAudioFile& File, int32_t BufferBytes, int
     calls.push_back(std::move(r));
   }
   return calls;
-}
-
-inline std::vector<int16_t> Joined16(const std::vector<TRead>& Calls, size_t Skip = 0) {
-  std::vector<uint8_t> all;
-  for (size_t i = 0; i < Calls.size() - Skip; ++i) all.insert(all.end(), Calls[i].Bytes.begin(), Calls[i].Bytes.end());
-  std::vector<int16_t> s(all.size() / 2);
-  if (!s.empty()) std::memcpy(s.data(), all.data(), s.size() * 2);
-  return s;
 }
 
 }  // namespace audiotest
