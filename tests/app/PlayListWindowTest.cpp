@@ -227,6 +227,32 @@ TEST_F(PlayListTest, UndoTogglesBetweenBeforeAndAfterTheLastEdit) {
   EXPECT_EQ(List->ItemCount(), 0);
 }
 
+TEST_F(PlayListTest, AnUndoFileThatCannotBeWrittenStopsTheEditUntouched) {
+  const std::string runtime = Path("run");
+  std::filesystem::create_directories(runtime);
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  Make();
+  if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
+  Fill({"a", "b", "c"});
+  Select({1});
+  Click(List->btnCopy);
+  // The snapshots live in the user's runtime folder; take their folder away.
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(runtime), {}), 1);
+  std::filesystem::remove_all(std::filesystem::directory_iterator(runtime)->path());
+
+  Select({0, 2});
+  Click(List->btnCut);
+  Focus(0);
+  Click(List->btnPaste);
+  EXPECT_EQ(Errors.size(), 2u);
+  EXPECT_EQ(List->Items(), (TItems{"a", "b", "c"}));
+  EXPECT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(List->ClipBoard(), TItems{"b"});
+}
+
 TEST_F(PlayListTest, OrdersThroughTheirButtons) {
   Fill({"/music/Bravo.mp3", "/music/alpha.mp3", "/a/z.mp3"});
   Click(List->btnNameOrder);
