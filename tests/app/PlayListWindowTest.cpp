@@ -160,9 +160,9 @@ TEST_F(PlayListTest, CDRowsPointTheReaderAtEachNewDrive) {
   MakeWithDrives({{Msf(4, 0, 0)}, {Msf(3, 0, 0), Msf(1, 0, 0)}});
   EXPECT_EQ(List->CDDriveLetter(), "D");
   EXPECT_EQ(Reader->TOCReads, 1);
-  Fill({"E:\\Track02.cda", "E:\\Track01.cda", "d:\\Track1.cda", "F:\\Track01.cda"});
-  EXPECT_EQ(Rows(), (TItems{"1. Track 2 (E:\\) ", "2. Track 1 (E:\\) ", "3. Track 1 (D:\\) ", "4. Track 1 (F:\\) "}));
-  // E once, D once, F (no such drive) once.
+  Fill({"F:\\Track01.cda", "d:\\Track1.cda", "E:\\Track01.cda", "E:\\Track02.cda"});
+  EXPECT_EQ(Rows(), (TItems{"1. Track 1 (F:\\) ", "2. Track 1 (D:\\) ", "3. Track 1 (E:\\) ", "4. Track 2 (E:\\) "}));
+  // F (no such drive) once, D once, E once.
   EXPECT_EQ(Reader->TOCReads, 4);
 
   // Length order takes CD tracks from the tables of contents; tracks that are not there go last.
