@@ -1,4 +1,6 @@
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "MouseHelpers.h"
@@ -206,6 +208,40 @@ TEST_F(ButtonTest, ProgrammaticDownDoesNotClickAndEnterLeaveAreReported) {
   SendLeave(Button);
   EXPECT_EQ(Enters, 1);
   EXPECT_EQ(Exits, 1);
+}
+
+TEST_F(ButtonTest, PopupMenuOpensBelowAndLeavesTheButtonReleased) {
+  Button->SetBitmapIndex(1);
+  QMenu Menu;
+  Menu.addAction("Dots");
+  Button->SetPopupMenu(&Menu);
+  QPoint ShownAt;
+  QTimer Closer;
+  QObject::connect(&Closer, &QTimer::timeout, [&] {
+    if (!Menu.isVisible()) return;
+    ShownAt = Menu.pos();
+    Menu.close();
+  });
+  Closer.start(5);
+  QTest::mousePress(Button, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(ShownAt, Button->mapToGlobal(QPoint(0, Button->height() + 2)));
+  EXPECT_FALSE(Button->Pressed());
+  QTest::mouseRelease(Button, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mousePress(Button, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(Button->Pressed()) << "the next press is taken again, not swallowed as captured";
+}
+
+TEST_F(ButtonTest, ExplorerStyleFramesOnlyWhileTheMouseIsInside) {
+  Button->SetBitmapIndex(1);
+  const QPoint Corner(10, 10);
+  EXPECT_EQ(Shot().pixel(Corner), kBackground);
+  SendEnter(Button);
+  EXPECT_EQ(Shot().pixel(Corner), ColorToRGB(clBtnHighlight)) << "raised";
+  QTest::mousePress(Button, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(Shot().pixel(Corner), ColorToRGB(clBtnShadow)) << "sunken while pressed";
+  QTest::mouseRelease(Button, Qt::LeftButton, {}, QPoint(5, 5));
+  SendLeave(Button);
+  EXPECT_EQ(Shot().pixel(Corner), kBackground);
 }
 
 TEST_F(ButtonTest, AutoSizeTakesOneGlyphsSize) {

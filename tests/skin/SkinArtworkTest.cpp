@@ -77,7 +77,8 @@ TEST(SkinArtwork, FontHasEveryMappedCharacterAndBlankCellsElsewhere) {
     EXPECT_GT(Lit(Cell), 0) << "character " << static_cast<int>(C) << " in cell " << Cell;
   }
   for (int Cell = 0; Cell < 93; ++Cell) {
-    if (!Mapped[Cell]) EXPECT_EQ(Lit(Cell), 0) << "cell " << Cell;
+    if (Mapped[Cell]) continue;
+    EXPECT_EQ(Lit(Cell), 0) << "cell " << Cell;
   }
   EXPECT_EQ(Font.pixel(0, 17), qRgb(0, 0, 0)) << "black backplane, as the text label beside it";
 }

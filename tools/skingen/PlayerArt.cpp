@@ -66,7 +66,7 @@ QImage LcdSwitch(int W, int H, const char* Text, bool Lit) {
   VLine(I, 1, 2, H - 3, Ink);
   VLine(I, W - 2, 2, H - 3, Ink);
   if (Lit) Fill(I, QRect(3, 3, W - 6, H - 6), 0xFF0E2A16);
-  const int TextW = MicroText(I, -100, 0, Text, Ink) ;
+  const int TextW = MicroText(I, -100, 0, Text, Ink);
   MicroText(I, (W - TextW) / 2, (H - 5) / 2, Text, Lit ? kLitGreen : Shade(kLcdDim, 18));
   return I;
 }
@@ -76,9 +76,11 @@ QImage ModePicture(bool Left, bool Right) {
   QImage I = Canvas(23, 10, 0xFF000000);
   const std::initializer_list<const char*> Ring = {"..####..", ".#....#.", "#......#", "#......#",
                                                    "#......#", "#......#", ".#....#.", "..####.."};
-  Pattern(I, 4, 1, Ring, Left ? kLitGreen : kLcdDim);
-  Pattern(I, 11, 1, Ring, Right ? kLitGreen : kLcdDim);
-  if (Left && Right) Pattern(I, 4, 1, Ring, kLitGreen);
+  // Dim rings first, so that a lit ring is whole where the two cross.
+  if (!Left) Pattern(I, 4, 1, Ring, kLcdDim);
+  if (!Right) Pattern(I, 11, 1, Ring, kLcdDim);
+  if (Left) Pattern(I, 4, 1, Ring, kLitGreen);
+  if (Right) Pattern(I, 11, 1, Ring, kLitGreen);
   return I;
 }
 

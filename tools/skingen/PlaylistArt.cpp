@@ -56,8 +56,9 @@ QImage AddButton() {
 QImage Repeat(bool On) {
   QImage B = Canvas(48, 25);  // not a multiple of its height: one glyph, not two
   ButtonBody(B);
-  const TRows Loop = {"..#######..", ".#.......#.", "#.........#", "#.........#", "#.........#",
-                      ".#.......#.", "..####.##..", ".....##....", "......#...."};
+  // A loop of two arrows, chasing each other round.
+  const TRows Loop = {".....#......", ".#########..", "#....#....#.", "#.........#.",
+                      "#.........#.", "#.....#...#.", "..#########.", "......#....."};
   if (On) {
     Symbol(B, Loop, slLitGreen, -12);
     MicroText(B, 22, 10, "RPT", kLitGreen);

@@ -109,15 +109,15 @@ QImage ContactSheet(const TMMBitmapList& List, const QStringList& Names, int Sca
   return Sheet;
 }
 
-QImage PlayerMockup(TMMBitmapList& L) {
+QImage PlayerMockup(TMMBitmapList& L, bool Paused) {
   QWidget Window;
   Window.resize(309, 118);
   auto* Panel = Make<TMMPanelFill>(&Window, L, 3, QRect(-1, -1, 311, 121));
   Panel->SetBevelOuter(bvNone);
   (new TFakeSpectrum(Panel))->setGeometry(14, 16, 128, 69);
   Button(Panel, L, 11, {11, 95, 21, 16});
-  Button(Panel, L, 12, {33, 95, 22, 16});
-  Button(Panel, L, 22, {56, 95, 22, 16});
+  Button(Panel, L, Paused ? 21 : 12, {33, 95, 22, 16});
+  Button(Panel, L, Paused ? 13 : 22, {56, 95, 22, 16});
   Button(Panel, L, 14, {79, 95, 22, 16});
   Button(Panel, L, 15, {102, 95, 21, 16});
   Button(Panel, L, 16, {126, 95, 20, 16});
@@ -131,7 +131,7 @@ QImage PlayerMockup(TMMBitmapList& L) {
   Label(Panel, L, {175, 38}, "BIT");
   Label(Panel, L, {202, 38}, "LAYER");
   Label(Panel, L, {230, 38}, "III");
-  Button(Panel, L, 5, {274, 16, 23, 10});
+  Button(Panel, L, Paused ? 4 : 5, {274, 16, 23, 10});
   Slider(Panel, L, 19, 1, {158, 49, 109, 7}, orHorizontal, 0, 258000, 87000)->SetHandCursor(true);
   Slider(Panel, L, 18, 9, {284, 54, 21, 7}, orHorizontal, -16384, 16384, 0);
   Slider(Panel, L, 17, 1, {288, 68, 15, 32}, orVertical, 0, 32768, 22000);
@@ -141,7 +141,7 @@ QImage PlayerMockup(TMMBitmapList& L) {
   Label(Panel, L, {167, 64}, "+16");
   Label(Panel, L, {176, 78}, "0");
   Label(Panel, L, {167, 92}, "-16");
-  Button(Panel, L, 2, {272, 28, 28, 16});
+  Button(Panel, L, Paused ? 8 : 2, {272, 28, 28, 16});
   Button(Panel, L, 23, {280, 3, 9, 9});
   Button(Panel, L, 24, {296, 3, 9, 9});
   return Window.grab().toImage();

@@ -9,7 +9,8 @@ class TMMBitmapList;
 namespace art {
 
 QImage ContactSheet(const TMMBitmapList& List, const QStringList& Names, int Scale);
-QImage PlayerMockup(TMMBitmapList& Player);
+// Playing: Play lit, stereo, playlist shown; paused: Pause lit, mono, playlist hidden.
+QImage PlayerMockup(TMMBitmapList& Player, bool Paused);
 QImage PlaylistMockup(TMMBitmapList& Playlist);
 QImage Enlarge(const QImage& Image, int Scale);
 

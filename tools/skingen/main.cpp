@@ -94,13 +94,14 @@ int main(int argc, char** argv) {
         Ok = Write(Where, Source(PlayerBytes, PlaylistBytes)) && Ok;
       } else if (What == "--preview") {
         QDir().mkpath(Where);
-        const QImage PlayerFace = art::PlayerMockup(Player);
+        const QImage PlayerFace = art::PlayerMockup(Player, false);
         const QImage PlaylistFace = art::PlaylistMockup(Playlist);
         Ok = SavePng(art::ContactSheet(Player, PlayerNames, 4), Where + "/player-list.png") && Ok;
         Ok = SavePng(art::ContactSheet(Playlist, PlaylistNames, 4), Where + "/playlist-list.png") && Ok;
         Ok = SavePng(art::Enlarge(Player.Get(0)->Image(), 6), Where + "/player-font-x6.png") && Ok;
         Ok = SavePng(PlayerFace, Where + "/player-face.png") && Ok;
         Ok = SavePng(art::Enlarge(PlayerFace, 3), Where + "/player-face-x3.png") && Ok;
+        Ok = SavePng(art::Enlarge(art::PlayerMockup(Player, true), 3), Where + "/player-face-paused-x3.png") && Ok;
         Ok = SavePng(PlaylistFace, Where + "/playlist-face.png") && Ok;
         Ok = SavePng(art::Enlarge(PlaylistFace, 2), Where + "/playlist-face-x2.png") && Ok;
       } else {
