@@ -3,25 +3,7 @@
 // build, check, copy and convert with it.
 #include <cstdint>
 
-#pragma pack(push, 1)
-struct TWaveFormatEx {
-  uint16_t wFormatTag;
-  uint16_t nChannels;
-  uint32_t nSamplesPerSec;
-  uint32_t nAvgBytesPerSec;
-  uint16_t nBlockAlign;
-  uint16_t wBitsPerSample;
-  uint16_t cbSize;
-};
-#pragma pack(pop)
-static_assert(sizeof(TWaveFormatEx) == 18, "TWaveFormatEx must keep the 18-byte WAVEFORMATEX layout");
-static_assert(__builtin_offsetof(TWaveFormatEx, nSamplesPerSec) == 4);
-static_assert(__builtin_offsetof(TWaveFormatEx, nBlockAlign) == 12);
-static_assert(__builtin_offsetof(TWaveFormatEx, cbSize) == 16);
-
-using PWaveFormatEx = TWaveFormatEx*;
-
-constexpr uint16_t WAVE_FORMAT_PCM = 1;
+#include "platform/waveout/WaveRecords.h"
 
 void pcmBuildWaveHeader(PWaveFormatEx Format, uint16_t Bits, uint16_t Channels, int32_t SampleRate);
 bool pcmIsValidFormat(const TWaveFormatEx* Format);

@@ -3,20 +3,7 @@
 // data directly behind them in the same block.
 #include <cstdint>
 
-constexpr uint32_t WHDR_DONE = 0x00000001;
-constexpr uint32_t WHDR_PREPARED = 0x00000002;
-
-struct TWaveHdr {
-  char* lpData;
-  uint32_t dwBufferLength;
-  uint32_t dwBytesRecorded;
-  uintptr_t dwUser;
-  uint32_t dwFlags;
-  uint32_t dwLoops;
-  TWaveHdr* lpNext;
-  uintptr_t reserved;
-};
-using PWaveHdr = TWaveHdr*;
+#include "platform/waveout/WaveRecords.h"
 
 struct TMMWaveHdr : TWaveHdr {
   TMMWaveHdr* lpNextHdr;     // the header heard after this one (set when pushed)
