@@ -27,7 +27,7 @@ class TChainSource : public TMMDSPComponent {
     std::memcpy(Header->lpData, FData.data() + FOffset, count);
     FOffset += count;
     Header->dwBytesRecorded = static_cast<uint32_t>(count);
-    MoreBuffers = FOffset < FData.size();
+    MoreBuffers = PromiseMore || FOffset < FData.size();
   }
 
   void Started() override {
@@ -36,6 +36,7 @@ class TChainSource : public TMMDSPComponent {
   }
 
   std::atomic<int> Pulls{0};
+  bool PromiseMore = false;
   // Called on whichever thread pulls, with the pull's number (1 = the first).
   std::function<void(int)> BeforePull;
 
