@@ -330,7 +330,9 @@ void TMMWaveOut::FinishHandler() {
   bool stopNow;
   {
     TCriticalSectionGuard guard(FLock);
-    stopNow = --FInHandler == 0 && (FStopPending || (FQueuedCount == 0 && !FResetting));
+    // All buffers back counts as the end only once the source has run dry: a fast device can
+    // hand every buffer back before the refills of the done messages still waiting here.
+    stopNow = --FInHandler == 0 && (FStopPending || (FQueuedCount == 0 && !FMoreBuffers && !FResetting));
     if (stopNow) FStopping = true;
   }
   if (!stopNow) return;

@@ -90,6 +90,9 @@ class TAlsaSink : public TAudioSink {
   }
 
   void Drop() override {
+    // With everything heard there is nothing to forget; dropping then would only discard what
+    // a plugin (a file tap, a resampler) still holds of frames the device already played.
+    if (Delay() == 0 && !FPausedInAlsa) return;
     snd_pcm_drop(FPcm);
     snd_pcm_prepare(FPcm);
     FPausedInAlsa = false;

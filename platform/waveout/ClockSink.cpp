@@ -72,8 +72,10 @@ void TClockSink::Wait(int64_t Frames, int MaxMs) {
   std::unique_lock<std::mutex> guard(FLock);
   auto deadline = TClock::now() + std::chrono::milliseconds(MaxMs);
   if (Frames > 0 && FPaced && FRunning) {
-    // Room for Frames (or for a whole device buffer when more is asked) once enough is heard.
-    const int64_t needed = FWritten - FCapacity + std::min(Frames, FCapacity);
+    // Room for Frames, but for no less than half the device buffer: the writer then wakes
+    // about twenty times a second however small its buffers are.
+    const int64_t room = std::max(std::min(Frames, FCapacity), FCapacity / 2);
+    const int64_t needed = FWritten - FCapacity + room;
     deadline = std::min(deadline, WhenHeard(needed));
   } else if (Frames > 0) {
     deadline = TClock::now();  // nothing holds the writer back

@@ -4,6 +4,10 @@
 // requests the driver carries out before the caller returns.
 #include "platform/waveout/WaveOut.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -20,6 +24,7 @@ namespace {
 
 constexpr uint32_t kAllStandardFormats = 0xFFF;
 constexpr int kIdleWaitMs = 1000;
+constexpr int kDriverNice = -10;
 
 struct TQueued {
   TWaveHdr* Header;
@@ -160,6 +165,9 @@ struct TWaveOutDevice {
   }
 
   void Run() {
+    // Above the thread that refills (best effort, as raising needs privileges): the driver then
+    // reports a run of finished buffers before the refill thread wakes, and it wakes once for all.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kDriverNice);
     Notify(WOM_OPEN);
     std::unique_lock<std::mutex> guard(Lock);
     for (;;) {
@@ -171,7 +179,9 @@ struct TWaveOutDevice {
         wanted = HandOver();
         if (wanted == 0) continue;
       }
-      const int waitMs = MsUntilFrontHeard();
+      // While data waits to be handed over, the room wait also reports what was heard meanwhile;
+      // a separate wake-up per finished buffer is needed only when nothing is left to hand over.
+      const int waitMs = wanted > 0 ? kIdleWaitMs : MsUntilFrontHeard();
       guard.unlock();
       Sink->Wait(wanted, waitMs);
       guard.lock();
@@ -267,8 +277,10 @@ MMRESULT waveOutWrite(HWAVEOUT Device, TWaveHdr* Header, uint32_t Size) {
     if (!(Header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
     if (Header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
     Header->dwFlags = (Header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    // A driver still busy with earlier buffers comes to this one by itself.
+    const bool driverIdle = Device->FirstUnhanded == Device->Queue.size();
     Device->Queue.push_back(TQueued{Header});
-    Device->Sink->Wake();
+    if (driverIdle) Device->Sink->Wake();
     return MMSYSERR_NOERROR;
   });
 }

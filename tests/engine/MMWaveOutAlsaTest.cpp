@@ -15,7 +15,9 @@ TEST_F(WaveOutTest, AlsaPlaysTheChainUnchanged) {
   Out->Close();
   EXPECT_EQ(Stops, 1);
   EXPECT_EQ(Errors, 0);
-  EXPECT_TRUE(ReadFileBytes(alsa.TapFile()) == sine);
+  const std::vector<char> tapped = ReadFileBytes(alsa.TapFile());
+  ASSERT_EQ(tapped.size(), sine.size());
+  EXPECT_TRUE(tapped == sine);
 }
 
 TEST_F(WaveOutTest, AlsaPcmThatDoesNotExistFailsToOpen) {

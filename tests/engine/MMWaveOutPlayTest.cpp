@@ -47,6 +47,22 @@ TEST_F(WaveOutTest, SourceShorterThanOneBufferPlaysAndStopsOnce) {
   EXPECT_TRUE(CapturedSamples(FDir / "short.wav") == sine);
 }
 
+TEST_F(WaveOutTest, DeviceThatRunsDryBeforeARefillDoesNotEndPlayback) {
+  const std::vector<char> sine = SineBytes(44100, 2, 40 * 1024);  // 40 buffers
+  Build(Capture("starved.wav"), sine);
+  Out->SetCallBackMode(cmThread);
+  Out->SetBufferSize(4096);
+  Out->SetNumBuffers(2);
+  Source->BeforePull = [](int Pull) {
+    if (Pull > 2) SleepMs(2);  // the unpaced device has handed everything back meanwhile
+  };
+  Out->Start();
+  ASSERT_TRUE(PumpUntilStopped());
+  Out->Close();
+  EXPECT_EQ(Stops, 1);
+  EXPECT_EQ(CapturedSamples(FDir / "starved.wav").size(), sine.size());
+}
+
 TEST_F(WaveOutTest, SourceWithNothingAtStartFailsAndEndsClosed) {
   Build("null", {});
   Out->SetCallBackMode(cmThread);
