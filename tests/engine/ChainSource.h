@@ -28,6 +28,18 @@ class TChainSource : public TMMDSPComponent {
     FOffset += count;
     Header->dwBytesRecorded = static_cast<uint32_t>(count);
     MoreBuffers = PromiseMore || FOffset < FData.size();
+    if (!MoreBuffers) LoopIfAsked(AsMMWaveHdr(Header), MoreBuffers);
+  }
+
+  // At the end, a header that asks for looping restarts the data as a wave file does.
+  void LoopIfAsked(PMMWaveHdr Header, bool& MoreBuffers) {
+    if (!Header->dwLooping) return;
+    if (Header->dwLoopCount > 0) --Header->dwLoopsLeft;
+    if (Header->dwLoopCount != 0 && Header->dwLoopsLeft < 0) return;
+    FOffset = 0;
+    ++Loops;
+    Header->dwLoopRestarted = -1;
+    MoreBuffers = true;
   }
 
   void Started() override {
@@ -37,6 +49,7 @@ class TChainSource : public TMMDSPComponent {
 
   std::atomic<int> Pulls{0};
   bool PromiseMore = false;
+  std::atomic<int> Loops{0};
   // Called on whichever thread pulls, with the pull's number (1 = the first).
   std::function<void(int)> BeforePull;
 

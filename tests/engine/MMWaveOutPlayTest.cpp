@@ -63,6 +63,47 @@ TEST_F(WaveOutTest, DeviceThatRunsDryBeforeARefillDoesNotEndPlayback) {
   EXPECT_EQ(CapturedSamples(FDir / "starved.wav").size(), sine.size());
 }
 
+TEST_F(WaveOutTest, LoopCountPlaysTheSourceAgainAndReportsEachRestart) {
+  const std::vector<char> sine = SineBytes(44100, 2, 10 * 1024);  // 10 buffers
+  Build(Capture("loops.wav"), sine);
+  Out->SetCallBackMode(cmThread);
+  Out->SetBufferSize(4096);
+  Out->SetNumBuffers(4);
+  Out->SetLooping(true);
+  Out->SetLoopCount(2);
+  int loopings = 0;
+  Out->OnLooping = [&](TComponent*) { ++loopings; };
+  Out->Start();
+  ASSERT_TRUE(PumpUntilStopped());
+  Out->Close();
+  EXPECT_EQ(Source->Loops, 2);
+  EXPECT_EQ(loopings, 2);
+  std::vector<char> thrice;
+  for (int i = 0; i < 3; ++i) thrice.insert(thrice.end(), sine.begin(), sine.end());
+  EXPECT_TRUE(CapturedSamples(FDir / "loops.wav") == thrice);
+}
+
+TEST_F(WaveOutTest, PositionCountsFromTheLastHeardLoopRestart) {
+  Build("null", SineBytes(44100, 2, 4410));  // 100 ms, looped without end
+  Out->SetCallBackMode(cmThread);
+  Out->SetBufferSize(1764);  // 10 ms
+  Out->SetNumBuffers(4);
+  Out->SetTimeFormat(tfMillisecond);
+  Out->SetLooping(true);
+  int loopings = 0;
+  Out->OnLooping = [&](TComponent*) { ++loopings; };
+  Out->Start();
+  PumpUntil([&] { return loopings >= 3; }, 3000);
+  for (int i = 0; i < 20; ++i) {
+    const int32_t position = Out->Position();
+    EXPECT_GE(position, 0);
+    EXPECT_LT(position, 150);  // within one pass and the device's slack
+    SleepMs(7);
+  }
+  EXPECT_GE(loopings, 3);
+  Out->Close();
+}
+
 TEST_F(WaveOutTest, SourceWithNothingAtStartFailsAndEndsClosed) {
   Build("null", {});
   Out->SetCallBackMode(cmThread);
