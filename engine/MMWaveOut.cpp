@@ -65,7 +65,16 @@ TMMWaveOut::TMMWaveOut(TComponent* AOwner) : TMMCustomSoundComponent(AOwner) {
 
 TMMWaveOut::~TMMWaveOut() {
   Destroying();
-  if (FHandle != nullptr) Close();
+  if (FHandle != nullptr) {
+    // A refill still running would defer the close to a stop message no one will handle:
+    // no new refill may start, and the running one is waited for.
+    {
+      TCriticalSectionGuard guard(FLock);
+      FStopping = true;
+    }
+    WaitWhile([this] { return FInHandler > 0; }, kNotifyPauses);
+    Close();
+  }
   FWindow.reset();
   FreeBuffers();
 }

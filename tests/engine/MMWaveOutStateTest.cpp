@@ -189,6 +189,29 @@ TEST_F(WaveOutTest, CloseWhileStopPendingClosesWhenTheStopCompletes) {
   EXPECT_EQ(Out->Handle(), nullptr);
 }
 
+TEST_F(WaveOutTest, DestroyingDuringARefillWaitsForIt) {
+  Build(Capture("destroyed.wav"), SineBytes(44100, 2, 5 * 44100));
+  Out->SetCallBackMode(cmThread);
+  Out->SetNumBuffers(2);
+  std::vector<std::string> events;
+  THeldRefill held;
+  held.Attach(*Source, 3, events);
+  int closes = 0;
+  Out->OnClose = [&](TComponent*) { ++closes; };
+  Out->Start();
+  ASSERT_EQ(held.Entered.WaitFor(5000), wrSignaled);
+  std::thread releaser([&] {
+    SleepMs(100);
+    held.Release.SetEvent();
+  });
+  Out.reset();
+  releaser.join();
+  EXPECT_EQ(events, (std::vector<std::string>{"refill"}));
+  EXPECT_EQ(Stops, 0);  // no events while being destroyed
+  EXPECT_EQ(closes, 0);
+  EXPECT_FALSE(CapturedSamples(FDir / "destroyed.wav").empty());
+}
+
 TEST_F(WaveOutTest, RefillThatDeliversNothingEndsThreadAndClosesDevice) {
   Build("null", SineBytes(44100, 2, 3 * 1024));  // three buffers of 4096 bytes
   Source->PromiseMore = true;                    // a stream that never announces its end
