@@ -91,10 +91,10 @@ class TMMHiTimer : public TComponent {
   std::atomic<uint32_t> FTimerID{0};
 
   TMMCBMode FCallBackMode = cmWindow;
-  bool FEnabled = true;
+  std::atomic<bool> FEnabled{true};
   int32_t FInterval = 1000;
   TNotifyEvent FOnTimer;
   TThreadPriority FPriority = tpNormal;
-  bool FSynchronize = true;
+  std::atomic<bool> FSynchronize{true};
   bool FWaitForTerminate = false;
 };

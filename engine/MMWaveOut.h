@@ -125,8 +125,8 @@ class TMMWaveOut : public TMMCustomSoundComponent {
   std::atomic<HWAVEOUT> FHandle{nullptr};
   std::atomic<TMMWaveOutState> FState{StateBit(wosClose)};
   std::array<PMMWaveHdr, kMaxWaveOutBuffers> FHeaders{};
-  int32_t FNextIndex = 0;
-  int32_t FLastError = 0;
+  std::atomic<int32_t> FNextIndex{0};
+  std::atomic<int32_t> FLastError{0};
   int32_t FNumDevs = 0;
   TWaveOutCaps FCaps{};
   uint32_t FDriverVersion = 0;
@@ -136,14 +136,14 @@ class TMMWaveOut : public TMMCustomSoundComponent {
   std::atomic<bool> FStopping{false};
   std::atomic<bool> FClosing{false};
   std::atomic<bool> FResetting{false};
-  uint32_t FLoopsLeft = 0;
-  int32_t FLoopPosition = 0;
-  int32_t FPausedSamples = 0;
+  std::atomic<uint32_t> FLoopsLeft{0};
+  std::atomic<int32_t> FLoopPosition{0};
+  std::atomic<int32_t> FPausedSamples{0};
   std::atomic<bool> FMoreBuffers{false};
-  int32_t FUsedCount = 0;
+  std::atomic<int32_t> FUsedCount{0};
   std::atomic<int32_t> FQueuedCount{0};
   std::atomic<bool> FThreadFailed{false};
-  std::string FThreadError;
+  std::string FThreadError;  // written by the worker before it posts the failure
   std::shared_ptr<TWaveOutMailbox> FMailbox;
   std::shared_ptr<TEvent> FReadyEvent;
   TCriticalSection FLock;

@@ -24,7 +24,7 @@ class TChainSource : public TMMDSPComponent {
     const int pull = ++Pulls;
     if (BeforePull) BeforePull(pull);
     const size_t count = std::min<size_t>(Header->dwBufferLength, FData.size() - FOffset);
-    std::memcpy(Header->lpData, FData.data() + FOffset, count);
+    if (count > 0) std::memcpy(Header->lpData, FData.data() + FOffset, count);
     FOffset += count;
     Header->dwBytesRecorded = static_cast<uint32_t>(count);
     MoreBuffers = PromiseMore || FOffset < FData.size();

@@ -71,7 +71,7 @@ TEST_F(WaveOutTest, LoopCountPlaysTheSourceAgainAndReportsEachRestart) {
   Out->SetNumBuffers(4);
   Out->SetLooping(true);
   Out->SetLoopCount(2);
-  int loopings = 0;
+  std::atomic<int> loopings{0};
   Out->OnLooping = [&](TComponent*) { ++loopings; };
   Out->Start();
   ASSERT_TRUE(PumpUntilStopped());
@@ -90,7 +90,7 @@ TEST_F(WaveOutTest, PositionCountsFromTheLastHeardLoopRestart) {
   Out->SetNumBuffers(4);
   Out->SetTimeFormat(tfMillisecond);
   Out->SetLooping(true);
-  int loopings = 0;
+  std::atomic<int> loopings{0};
   Out->OnLooping = [&](TComponent*) { ++loopings; };
   Out->Start();
   PumpUntil([&] { return loopings >= 3; }, 3000);
