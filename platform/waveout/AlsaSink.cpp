@@ -103,7 +103,9 @@ class TAlsaSink : public TAudioSink {
     fds.push_back({FWakeFd, POLLIN, 0});
     const bool running = snd_pcm_state(FPcm) == SND_PCM_STATE_RUNNING;
     if (Frames > 0 && running) fds.insert(fds.end(), FPcmFds.begin(), FPcmFds.end());
-    if (Frames > 0 && !running) MaxMs = 0;  // a stopped PCM has room or needs a write to start
+    // A PCM that is not running has room or needs a write to start; the short wait only keeps
+    // a PCM stuck in an odd state from turning this into a spin.
+    if (Frames > 0 && !running) MaxMs = std::min(MaxMs, 5);
     if (poll(fds.data(), fds.size(), MaxMs) > 0 && (fds[0].revents & POLLIN)) {
       eventfd_t value;
       eventfd_read(FWakeFd, &value);

@@ -1,7 +1,9 @@
 #include "platform/waveout/DeviceList.h"
 
 #include <cstdlib>
+#include <mutex>
 
+#include "platform/sync/Sync.h"
 #include "platform/waveout/AudioSink.h"
 
 namespace {
@@ -63,13 +65,39 @@ std::vector<TDeviceEntry> ParseDeviceList(const std::string& Text) {
   return devices;
 }
 
+namespace {
+
+// Opening the default PCM can take a sound server tens of milliseconds, and one open of a
+// device asks for the list several times: a probe answer is reused for a short while.
+bool DefaultPcmUsable() {
+  constexpr uint32_t kProbeLifetimeMs = 2000;
+  static std::mutex lock;
+  static uint32_t probedAt = 0;
+  static bool usable = false;
+  static bool probed = false;
+  static std::string probedConfig;  // another ALSA configuration may define another default
+  std::lock_guard<std::mutex> guard(lock);
+  const uint32_t now = GetTickCount();
+  const char* config = std::getenv("ALSA_CONFIG_PATH");
+  const std::string configPath = config != nullptr ? config : "";
+  if (!probed || now - probedAt > kProbeLifetimeMs || configPath != probedConfig) {
+    usable = AlsaPcmUsable(kDefaultPcm);
+    probedAt = now;
+    probed = true;
+    probedConfig = configPath;
+  }
+  return usable;
+}
+
+}  // namespace
+
 std::vector<TDeviceEntry> CurrentDevices() {
   const char* variable = std::getenv("TARQ_AUDIO_DEVICE");
   std::vector<TDeviceEntry> devices = ParseDeviceList(variable != nullptr ? variable : "alsa");
   std::vector<TDeviceEntry> usable;
   for (TDeviceEntry& entry : devices) {
     if (entry.Kind == dkAlsa && entry.Target.empty()) {
-      if (!AlsaPcmUsable(kDefaultPcm)) continue;
+      if (!DefaultPcmUsable()) continue;
       entry.Target = kDefaultPcm;
     }
     usable.push_back(entry);
