@@ -94,6 +94,50 @@ TEST_F(WaveOutTest, CallbackModeIsRefusedWithItsMessage) {
   EXPECT_EQ(Out->CallBackMode(), cmWindow);
 }
 
+TEST_F(WaveOutTest, BusyCursorOnlyAroundALargeStartFill) {
+  std::vector<bool> cursor;
+  SetBusyCursorHook([&](bool Busy) { cursor.push_back(Busy); });
+  Build(Capture("busy.wav"), SineBytes(44100, 2, 44100));
+  Out->SetBufferSize(4096);
+  Out->SetNumBuffers(24);  // 98304 bytes: below the limit
+  Out->Start();
+  Out->Close();
+  EXPECT_TRUE(cursor.empty());
+  Out->SetNumBuffers(25);  // 102400 bytes
+  Out->Start();
+  Out->Close();
+  Out->SetShowHourGlass(false);
+  Out->Start();
+  Out->Close();
+  SetBusyCursorHook(nullptr);
+  EXPECT_EQ(cursor, (std::vector<bool>{true, false}));
+}
+
+// A live input upstream cannot hold its data while paused.
+class TLiveInput : public TMMCustomSoundComponent {
+ public:
+  using TMMCustomSoundComponent::TMMCustomSoundComponent;
+};
+
+TEST_F(WaveOutTest, PauseBehindASoundInputFlushesButKeepsThePosition) {
+  Build("null", SineBytes(44100, 2, 5 * 44100));
+  TLiveInput live;
+  live.SetInput(Source.get());
+  Out->SetInput(&live);
+  Out->SetCallBackMode(cmThread);
+  Out->SetTimeFormat(tfMillisecond);
+  Out->Start();
+  ASSERT_TRUE(Out->HasSoundInput());
+  PumpUntil([] { return false; }, 300);
+  Out->Pause();
+  const int32_t paused = Out->Position();
+  EXPECT_GT(paused, 200);
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(Out->Position(), paused);
+  Out->Close();
+  Out->SetInput(nullptr);
+}
+
 TEST_F(WaveOutTest, PauseBeforeStartQueuesButWaitsForRestart) {
   Build("null", SineBytes(44100, 2, 5 * 44100));
   Out->SetCallBackMode(cmThread);
