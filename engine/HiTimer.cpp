@@ -8,7 +8,8 @@
 #include "engine/Errors.h"
 #include "engine/LibraryTexts.h"
 #include "platform/mmtimer/MMTimer.h"
-#include "platform/msgloop/Dialogs.h"
+#include "platform/msgloop/AppHooks.h"
+#include "platform/msgloop/MessageBox.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void TMMHiTimer::Loaded() {
 void TMMHiTimer::SetCallBackMode(TMMCBMode Value) {
   if (Value == FCallBackMode) return;
   // Delivery at interrupt time does not exist here.
-  if (Value == cmCallback) return ShowMessageBox("TMMHiTimer", kCallbackRefused);
+  if (Value == cmCallback) return ShowMessageBox(kCallbackRefused, "TMMHiTimer", MB_OK);
   FCallBackMode = Value;
   UpdateTimer();
 }

@@ -6,7 +6,8 @@
 #include "engine/LibraryTexts.h"
 #include "engine/ValueHelpers.h"
 #include "engine/WaveOutThread.h"
-#include "platform/msgloop/Dialogs.h"
+#include "platform/msgloop/AppHooks.h"
+#include "platform/msgloop/MessageBox.h"
 
 bool FIX_BUFFERS = true;
 TThreadPriority WAVEOUT_PRIORITY = tpHigher;
@@ -147,7 +148,7 @@ void TMMWaveOut::SetDeviceID(TMMDeviceId Value) {
 void TMMWaveOut::SetCallBackMode(TMMCBMode Value) {
   if (!InState(wosClose)) Error(LoadResStr(txtPropertyWhileOpen));
   // Delivery at interrupt time does not exist here.
-  if (Value == cmCallback) return ShowMessageBox("TMMWaveOut", kCallbackRefused);
+  if (Value == cmCallback) return ShowMessageBox(kCallbackRefused, "TMMWaveOut", MB_OK);
   FCallBackMode = Value;
 }
 

@@ -6,7 +6,8 @@
 
 #include "engine/HiTimer.h"
 #include "platform/mmtimer/MMTimer.h"
-#include "platform/msgloop/Dialogs.h"
+#include "platform/msgloop/AppHooks.h"
+#include "platform/msgloop/MessageBox.h"
 #include "platform/msgloop/MessageQueue.h"
 #include "platform/sync/Sync.h"
 
@@ -121,9 +122,10 @@ TEST_F(HiTimerTest, ErrorsInOnTimerGoToTheErrorDisplayAndTheTimerKeepsRunning) {
 
 TEST_F(HiTimerTest, CallbackModeIsRefusedWithItsMessage) {
   std::string caption, text;
-  SetMessageBoxHook([&](const std::string& c, const std::string& t) { caption = c, text = t; });
+  const TMessageBoxHandler previous =
+      SetMessageBoxHandler([&](const std::string& t, const std::string& c, uint32_t) { caption = c, text = t; });
   Timer->SetCallBackMode(cmCallback);
-  SetMessageBoxHook(nullptr);
+  SetMessageBoxHandler(previous);
   EXPECT_EQ(caption, "TMMHiTimer");
   EXPECT_EQ(text, "\"CallBacks\" are called at interrupt time !\n\rThis is currently only supported under Windows 95");
   EXPECT_EQ(Timer->CallBackMode(), cmWindow);

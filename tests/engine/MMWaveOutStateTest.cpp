@@ -4,7 +4,8 @@
 #include "WaveOutFixture.h"
 #include "engine/Errors.h"
 #include "engine/LibraryTexts.h"
-#include "platform/msgloop/Dialogs.h"
+#include "platform/msgloop/AppHooks.h"
+#include "platform/msgloop/MessageBox.h"
 #include "platform/sync/Sync.h"
 
 namespace {
@@ -86,9 +87,10 @@ TEST_F(WaveOutTest, OpenErrorsReportTwiceAndLeaveTheComponentClosed) {
 TEST_F(WaveOutTest, CallbackModeIsRefusedWithItsMessage) {
   Build("null", {});
   std::string caption, text;
-  SetMessageBoxHook([&](const std::string& c, const std::string& t) { caption = c, text = t; });
+  const TMessageBoxHandler previous =
+      SetMessageBoxHandler([&](const std::string& t, const std::string& c, uint32_t) { caption = c, text = t; });
   Out->SetCallBackMode(cmCallback);
-  SetMessageBoxHook(nullptr);
+  SetMessageBoxHandler(previous);
   EXPECT_EQ(caption, "TMMWaveOut");
   EXPECT_EQ(text, "\"CallBacks\" are called at interrupt time !\n\rThis is currently only supported under Windows 95");
   EXPECT_EQ(Out->CallBackMode(), cmWindow);

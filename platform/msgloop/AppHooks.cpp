@@ -1,4 +1,4 @@
-#include "platform/msgloop/Dialogs.h"
+#include "platform/msgloop/AppHooks.h"
 
 #include <cstdio>
 #include <mutex>
@@ -6,7 +6,6 @@
 namespace {
 
 std::mutex gLock;
-TMessageBoxHook gMessageBox;
 TErrorDisplayHook gErrorDisplay;
 TBusyCursorHook gBusyCursor;
 
@@ -24,14 +23,8 @@ void Install(THook& Slot, THook Hook) {
 
 }  // namespace
 
-void SetMessageBoxHook(TMessageBoxHook Hook) { Install(gMessageBox, std::move(Hook)); }
 void SetErrorDisplayHook(TErrorDisplayHook Hook) { Install(gErrorDisplay, std::move(Hook)); }
 void SetBusyCursorHook(TBusyCursorHook Hook) { Install(gBusyCursor, std::move(Hook)); }
-
-void ShowMessageBox(const std::string& Caption, const std::string& Text) {
-  if (const TMessageBoxHook hook = Current(gMessageBox)) return hook(Caption, Text);
-  std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Text.c_str());
-}
 
 void ShowApplicationError(const std::string& Text) {
   if (const TErrorDisplayHook hook = Current(gErrorDisplay)) return hook(Text);
