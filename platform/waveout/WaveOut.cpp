@@ -13,7 +13,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <set>
+#include <map>
+#include <memory>
 #include <thread>
 
 #include "platform/waveout/AudioSink.h"
@@ -32,8 +33,6 @@ struct TQueued {
   int64_t EndFrame = -1;  // set once the whole buffer is handed over
 };
 
-std::mutex gHandlesLock;
-std::set<HWAVEOUT> gHandles;
 
 bool FormatSupported(const TWaveFormatEx* Format) {
   if (Format == nullptr) return false;
@@ -79,7 +78,7 @@ struct TWaveOutDevice {
   bool Paused = false;
   bool DropWanted = false;
   bool Closing = false;
-  bool FreeOnExit = false;  // closed from its own callback: the driver thread deletes it
+  bool ClosedFromDriver = false;  // then the driver thread detaches itself
   uint64_t Requests = 0;
   uint64_t Applied = 0;
   std::string Failure;  // a sink that failed keeps the reason for the close
@@ -188,22 +187,27 @@ struct TWaveOutDevice {
     }
     guard.unlock();
     Notify(WOM_CLOSE);
-    if (FreeOnExit) {
-      Driver.detach();
-      delete this;
-    }
   }
 };
 
 namespace {
 
+// The open devices. A call holds its device for its whole length, so a close on another
+// thread cannot free it underneath; the driver thread holds it until it has ended.
+std::mutex gHandlesLock;
+std::map<HWAVEOUT, std::shared_ptr<TWaveOutDevice>> gHandles;
+
+std::shared_ptr<TWaveOutDevice> FindHandle(HWAVEOUT Device) {
+  std::lock_guard<std::mutex> guard(gHandlesLock);
+  const auto it = gHandles.find(Device);
+  return it == gHandles.end() ? nullptr : it->second;
+}
+
 // Runs Action on an open device under its lock; an unknown handle is refused.
 template <typename TAction>
 MMRESULT WithDevice(HWAVEOUT Device, TAction Action) {
-  {
-    std::lock_guard<std::mutex> guard(gHandlesLock);
-    if (gHandles.count(Device) == 0) return MMSYSERR_INVALHANDLE;
-  }
+  const std::shared_ptr<TWaveOutDevice> held = FindHandle(Device);
+  if (!held) return MMSYSERR_INVALHANDLE;
   std::unique_lock<std::mutex> guard(Device->Lock);
   return Action(guard);
 }
@@ -239,18 +243,24 @@ MMRESULT waveOutOpen(HWAVEOUT* Device, uint32_t DeviceID, const TWaveFormatEx* F
   if (Device == nullptr) return MMSYSERR_INVALPARAM;
   TSinkResult sink = OpenSink(entry, *Format);
   if (!sink.Sink) return ResultWithReason(sink.Error, sink.Reason);
-  auto* device = new TWaveOutDevice;
+  auto device = std::make_shared<TWaveOutDevice>();
   device->Sink = std::move(sink.Sink);
   device->Format = *Format;
   device->Callback = (Flags & CALLBACK_FUNCTION) ? Callback : nullptr;
   device->Instance = Instance;
   {
     std::lock_guard<std::mutex> guard(gHandlesLock);
-    gHandles.insert(device);
+    gHandles[device.get()] = device;
   }
-  *Device = device;
+  *Device = device.get();
   // The handle is known before the open notification arrives on the driver thread.
-  device->Driver = std::thread([device] { device->Run(); });
+  std::lock_guard<std::mutex> guard(device->Lock);
+  device->Driver = std::thread([device] {
+    device->Run();
+    // Closed from its own callback: nobody joins this thread.
+    std::lock_guard<std::mutex> guard(device->Lock);
+    if (device->ClosedFromDriver) device->Driver.detach();
+  });
   return MMSYSERR_NOERROR;
 }
 
@@ -325,13 +335,13 @@ MMRESULT waveOutGetPosition(HWAVEOUT Device, TMMTime* Time, uint32_t Size) {
 
 MMRESULT waveOutClose(HWAVEOUT Device) {
   std::string failure;
-  bool freedByDriver = false;
   const MMRESULT result = WithDevice(Device, [&](std::unique_lock<std::mutex>& Guard) {
     if (!Device->Queue.empty()) return WAVERR_STILLPLAYING;
+    if (Device->Closing) return MMSYSERR_INVALHANDLE;  // a close on another thread got here first
     Device->Closing = true;
     Device->Sink->Wake();
-    Device->FreeOnExit = freedByDriver = Device->Driver.get_id() == std::this_thread::get_id();
-    if (!freedByDriver) {
+    Device->ClosedFromDriver = Device->Driver.get_id() == std::this_thread::get_id();
+    if (!Device->ClosedFromDriver) {
       Guard.unlock();
       Device->Driver.join();
       Guard.lock();
@@ -346,7 +356,6 @@ MMRESULT waveOutClose(HWAVEOUT Device) {
     std::lock_guard<std::mutex> guard(gHandlesLock);
     gHandles.erase(Device);
   }
-  if (!freedByDriver) delete Device;
   return failure.empty() ? MMSYSERR_NOERROR : ResultWithReason(MMSYSERR_ERROR, failure);
 }
 

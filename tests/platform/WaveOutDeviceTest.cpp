@@ -183,6 +183,32 @@ TEST_F(WaveOutDevice, BuffersComeBackInOrderOnTheDriverThreadAndResetReturnsTheR
   EXPECT_NE(recorder.Thread, std::this_thread::get_id());
 }
 
+struct TSelfCloser {
+  std::atomic<int> CloseResult{-1};
+  std::atomic<bool> Closed{false};
+  static void Callback(HWAVEOUT Device, uint32_t Msg, uintptr_t Instance, uintptr_t, uintptr_t) {
+    auto* self = reinterpret_cast<TSelfCloser*>(Instance);
+    if (Msg == WOM_DONE) self->CloseResult = static_cast<int>(waveOutClose(Device));
+    if (Msg == WOM_CLOSE) self->Closed = true;
+  }
+};
+
+TEST_F(WaveOutDevice, ClosedFromItsOwnDoneNotification) {
+  TScopedDevices devices("null");
+  TSelfCloser closer;
+  HWAVEOUT device = nullptr;
+  const TWaveFormatEx format = Stereo16();
+  ASSERT_EQ(waveOutOpen(&device, 0, &format, &TSelfCloser::Callback, reinterpret_cast<uintptr_t>(&closer),
+                        CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
+  TBuffers buffers(1, 441);
+  QueueAll(device, buffers);
+  for (int i = 0; i < 2000 && !closer.Closed; ++i) SleepMs(1);
+  EXPECT_TRUE(closer.Closed);
+  EXPECT_EQ(closer.CloseResult, static_cast<int>(MMSYSERR_NOERROR));
+  EXPECT_EQ(waveOutPause(device), MMSYSERR_INVALHANDLE);
+}
+
 TEST_F(WaveOutDevice, PausedCaptureWritesOnlyWhatWasHeard) {
   const std::filesystem::path file = Dir / "paced.wav";
   TScopedDevices devices("capture:" + file.string());
