@@ -10,13 +10,12 @@
 //   capture:PATH    writes what is played to the WAV file PATH; ",fast" drops the pacing
 #include <cstdint>
 
+#include "platform/MMResult.h"
 #include "platform/waveout/WaveRecords.h"
 
-using MMRESULT = uint32_t;
 struct TWaveOutDevice;
 using HWAVEOUT = TWaveOutDevice*;
 
-constexpr MMRESULT MMSYSERR_NOERROR = 0;
 constexpr MMRESULT MMSYSERR_ERROR = 1;
 constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
 constexpr MMRESULT MMSYSERR_ALLOCATED = 4;
