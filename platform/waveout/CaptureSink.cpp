@@ -73,7 +73,8 @@ class TCaptureSink : public TClockSink {
     FFile = nullptr;
     ok = ok && std::rename(FTempPath.c_str(), FPath.c_str()) == 0;
     if (!ok) {
-      Reason = "cannot complete the capture file " + FPath + ": " + std::strerror(errno);
+      if (FWriteError.empty()) FWriteError = std::strerror(errno);
+      Reason = "cannot complete the capture file " + FPath + ": " + FWriteError;
       std::remove(FTempPath.c_str());
     }
     FOk = ok;
@@ -85,6 +86,7 @@ class TCaptureSink : public TClockSink {
     const size_t bytes = static_cast<size_t>(Frames) * FBlockAlign;
     if (FFile == nullptr || !FOk) return false;
     if (std::fseek(FFile, kHeaderBytes + FDataBytes, SEEK_SET) != 0 || std::fwrite(Data, 1, bytes, FFile) != bytes) {
+      FWriteError = std::strerror(errno);
       FOk = false;
       return false;
     }
@@ -105,6 +107,7 @@ class TCaptureSink : public TClockSink {
   FILE* FFile;
   uint32_t FDataBytes = 0;
   bool FOk = true;
+  std::string FWriteError;  // the first failure, for the close to report
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The wave output call set on the null, capture and ALSA devices.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <cmath>
@@ -235,6 +238,49 @@ TEST_F(WaveOutDevice, PausedCaptureWritesOnlyWhatWasHeard) {
   uint32_t dataSize;
   std::memcpy(&dataSize, bytes.data() + 40, 4);
   EXPECT_EQ(dataSize, heard * 4u);
+}
+
+// Writes beyond Bytes fail as on a full disk while this lives.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t Bytes) {
+    getrlimit(RLIMIT_FSIZE, &FOld);
+    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{Bytes, FOld.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &FOld);
+    std::signal(SIGXFSZ, FOldHandler);
+  }
+
+ private:
+  rlimit FOld{};
+  void (*FOldHandler)(int) = nullptr;
+};
+
+TEST_F(WaveOutDevice, FullDiskLeavesTheOldCaptureFileAndSaysWhy) {
+  const std::filesystem::path file = Dir / "kept.wav";
+  std::ofstream(file) << "the user's file";
+  TScopedDevices devices("capture:" + file.string() + ",fast");
+  TRecorder recorder;
+  HWAVEOUT device = nullptr;
+  const TWaveFormatEx format = Stereo16();
+  ASSERT_EQ(waveOutOpen(&device, 0, &format, &TRecorder::Callback, reinterpret_cast<uintptr_t>(&recorder),
+                        CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
+  MMRESULT closed;
+  {
+    TFileSizeLimit limit(16384);
+    TBuffers buffers(10, 4410);
+    QueueAll(device, buffers);
+    EXPECT_TRUE(recorder.WaitForDone(10));  // playback is not held up by the failing file
+    closed = waveOutClose(device);
+  }
+  EXPECT_NE(closed, MMSYSERR_NOERROR);
+  EXPECT_NE(ErrorText(closed).find(file.string() + ": File too large"), std::string::npos) << ErrorText(closed);
+  EXPECT_EQ(ReadAll(file), std::vector<char>({'t', 'h', 'e', ' ', 'u', 's', 'e', 'r', '\'', 's', ' ', 'f', 'i', 'l', 'e'}));
+  EXPECT_FALSE(std::filesystem::exists(Dir / "kept.wav.part"));
 }
 
 TEST_F(WaveOutDevice, CaptureIntoAMissingFolderFailsWithItsPath) {
