@@ -82,6 +82,7 @@ struct TWaveOutDevice {
   uint64_t Requests = 0;
   uint64_t Applied = 0;
   std::string Failure;  // a sink that failed keeps the reason for the close
+  std::unique_ptr<TAudioSink> FailedSink;
   std::thread Driver;
 
   void Notify(uint32_t Msg, TWaveHdr* Header = nullptr) {
@@ -145,9 +146,13 @@ struct TWaveOutDevice {
     const int64_t frames = (static_cast<int64_t>(q.Header->dwBufferLength) - q.HandedBytes) / block;
     int64_t taken = frames > 0 ? Sink->Write(q.Header->lpData + q.HandedBytes, frames) : 0;
     if (taken < 0) {
-      // A failed sink must not stall playback: the frames are dropped and the close reports it.
-      if (Failure.empty()) Failure = "the device stopped accepting samples (error " + std::to_string(-taken) + ")";
-      taken = frames;
+      // A device that fails midway (unplugged, disk full) gives way to a silent one paced by the
+      // clock: playback keeps its timing instead of racing through the rest, and the close
+      // reports the failure.
+      Failure = std::string("the device stopped accepting samples: ") + std::strerror(static_cast<int>(-taken));
+      FailedSink = std::move(Sink);
+      Sink = CreateNullSink(Format).Sink;
+      return frames;
     }
     q.HandedBytes += static_cast<uint32_t>(taken * block);
     Handed += taken;
@@ -347,7 +352,8 @@ MMRESULT waveOutClose(HWAVEOUT Device) {
       Guard.lock();
     }
     std::string reason;
-    if (!Device->Sink->Finish(reason)) failure = reason;
+    if (Device->FailedSink && !Device->FailedSink->Finish(reason)) failure = reason;
+    else if (!Device->Sink->Finish(reason)) failure = reason;
     else failure = Device->Failure;
     return MMSYSERR_NOERROR;
   });

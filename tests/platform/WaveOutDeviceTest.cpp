@@ -272,9 +272,12 @@ TEST_F(WaveOutDevice, FullDiskLeavesTheOldCaptureFileAndSaysWhy) {
   MMRESULT closed;
   {
     TFileSizeLimit limit(16384);
-    TBuffers buffers(10, 4410);
+    TBuffers buffers(10, 2205);
     QueueAll(device, buffers);
-    EXPECT_TRUE(recorder.WaitForDone(10));  // playback is not held up by the failing file
+    SleepMs(100);
+    EXPECT_LT(recorder.DoneCount, 10);  // after the failure the rest plays at real time
+    EXPECT_TRUE(recorder.WaitForDone(10));
+    EXPECT_EQ(SamplePosition(device), 10 * 2205u);
     closed = waveOutClose(device);
   }
   EXPECT_NE(closed, MMSYSERR_NOERROR);
