@@ -127,7 +127,13 @@ void TMMHiTimer::SetInterval(int32_t Value) {
 }
 
 void TMMHiTimer::SetOnTimer(TNotifyEvent Value) {
-  FOnTimer = std::move(Value);
+  if (FThread != nullptr) {
+    // Unsynchronised calls run on the worker thread: the event is not swapped under one.
+    TCriticalSectionGuard guard(FThread->DeliveryLock());
+    FOnTimer = std::move(Value);
+  } else {
+    FOnTimer = std::move(Value);
+  }
   UpdateTimer();
 }
 

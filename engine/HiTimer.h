@@ -23,6 +23,8 @@ class TMMTimerThread : public TThread {
   // The timer this thread serves, or nullptr once detached; only the main thread detaches.
   TMMHiTimer* Timer() const { return FTimer; }
   void Detach();
+  // Held while OnTimer runs on this thread.
+  TCriticalSection& DeliveryLock() { return FDelivering; }
   std::atomic<bool> Stopped{false};
 
  protected:
@@ -34,7 +36,7 @@ class TMMTimerThread : public TThread {
   std::atomic<TMMHiTimer*> FTimer;
   std::shared_ptr<TEvent> FTimerEvent;
   std::shared_ptr<TEvent> FReadyEvent;
-  // Held while OnTimer runs on this thread, so detaching waits for a running call.
+  // Detaching and replacing OnTimer wait for a call running here.
   TCriticalSection FDelivering;
 };
 
