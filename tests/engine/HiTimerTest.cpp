@@ -91,8 +91,10 @@ TEST_F(HiTimerTest, ThreadModeDeliversOnTheMainThreadWhenSynchronized) {
   EXPECT_EQ(onMain, before);
 }
 
-TEST_F(HiTimerTest, SwitchingOffFromInsideItsOwnSynchronizedTick) {
-  Timer->SetCallBackMode(cmThread);
+class HiTimerModes : public HiTimerTest, public ::testing::WithParamInterface<TMMCBMode> {};
+
+TEST_P(HiTimerModes, SwitchingOffFromInsideItsOwnTickOnTheMainThread) {
+  Timer->SetCallBackMode(GetParam());
   Timer->SetWaitForTerminate(true);
   Timer->SetInterval(20);
   Timer->SetOnTimer([this](TComponent* Sender) {
@@ -104,6 +106,8 @@ TEST_F(HiTimerTest, SwitchingOffFromInsideItsOwnSynchronizedTick) {
   PumpFor(150);
   EXPECT_EQ(Calls, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Delivery, HiTimerModes, ::testing::Values(cmThread, cmWindow));
 
 TEST_F(HiTimerTest, ErrorsInOnTimerGoToTheErrorDisplayAndTheTimerKeepsRunning) {
   std::vector<std::string> shown;
