@@ -15,6 +15,8 @@
 #include "sources/WaveIO.h"
 
 class TMMWave;
+enum TMMPlayMode { pmSync, pmAsync, pmLoop };
+
 using TMMWaveProgress = std::function<void(TMMWave* Sender, int32_t Current, int32_t Total, bool& Abort)>;
 
 constexpr int32_t kMinIOBufferSize = 8192;
@@ -89,6 +91,10 @@ class TMMWave {
   int32_t WriteDataBytes(const void* Buffer, int32_t Bytes) { return WriteData(Buffer, Bytes); }
   int32_t WriteDataSamples(const void* Buffer, int32_t Samples);
   void CreateFile(const std::string& Name, const TWaveFormatEx* Format);
+
+  // Hands the wave to the simple sound player; false for an empty wave or when it cannot play.
+  bool PlaySound(TMMPlayMode Mode);
+  void StopSound();
 
   // Whole-file operations.
   void SaveToFile(const std::string& Name);

@@ -9,6 +9,7 @@
 #include "engine/ValueHelpers.h"
 #include "platform/mmio/MmioNames.h"
 #include "platform/msgloop/MessageQueue.h"
+#include "platform/waveout/SndPlaySound.h"
 #include "sources/Wave.h"
 #include "sources/ACMConvert.h"
 #include "sources/WaveErrors.h"
@@ -292,3 +293,13 @@ void TMMWave::SetInfoChunk(const std::string& Id, const std::string& Text) {
                  RiffCopyText(Text.c_str()), 0);
   Changed();
 }
+
+bool TMMWave::PlaySound(TMMPlayMode Mode) {
+  if (Empty()) return false;
+  uint32_t flags = SND_NODEFAULT | (Mode == pmSync ? SND_SYNC : SND_ASYNC);
+  if (Mode == pmLoop) flags |= SND_LOOP;
+  if (IsMemoryWave()) return sndPlaySound(MemoryImage().data(), flags | SND_MEMORY);
+  return sndPlaySound(FFileName.c_str(), flags);
+}
+
+void TMMWave::StopSound() { sndPlaySound(nullptr, 0); }

@@ -391,4 +391,26 @@ TEST_F(WaveTest, ConvertFileRefusesNonPcmAndReportsAbort) {
   EXPECT_EQ(ErrorText([&] { wave.ConvertFile(Dir.Path("no/such/dir.wav"), &mono); }), "Unable to convert wave file");
 }
 
+
+TEST_F(WaveTest, PlaySoundHandsTheFileOrTheMemoryImageToTheSoundPlayer) {
+  const std::string path = File("count.wav", CountingWave(3000));
+  const std::string capture = Dir.Path("heard.wav");
+  setenv("TARQ_AUDIO_DEVICE", ("capture:" + capture + ",fast").c_str(), 1);
+  TMMWave empty;
+  EXPECT_FALSE(empty.PlaySound(pmSync));
+  for (bool memory : {false, true}) {
+    TMMWave wave(memory);
+    wave.SetFileName(path);
+    ASSERT_TRUE(wave.PlaySound(pmSync)) << memory;
+    TMMWave heard;
+    heard.SetFileName(capture);
+    heard.OpenFile();
+    const std::vector<int> samples = ReadAllSamples(heard, 1000);
+    ASSERT_EQ(samples.size(), 3000u) << memory;
+    EXPECT_EQ(samples[2999], 2999);
+    wave.StopSound();
+  }
+  setenv("TARQ_AUDIO_DEVICE", "null", 1);
+}
+
 }  // namespace
