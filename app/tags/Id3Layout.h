@@ -1,0 +1,28 @@
+#pragma once
+// Where an ID3v2 tag sits in a file's bytes, and what frames it holds, read straight from the
+// bytes without either tag library. Saving uses it to keep everything after the tag unchanged
+// and to notice when a library has not understood every frame of a tag.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TId3v2Layout {
+  bool Present = false;
+  uint8_t Major = 0;     // 2, 3 or 4
+  uint8_t Revision = 0;
+  uint8_t Flags = 0;
+  size_t TotalSize = 0;  // header, body and footer: the audio starts here
+};
+
+// The tag at the start of Bytes; Present is false when there is none or its header is damaged.
+// A size that runs past the end of the bytes is cut to the bytes there are.
+TId3v2Layout LocateId3v2(std::string_view Bytes);
+
+// The identifiers of the frames in the tag, in order, stopping at padding or at the first frame
+// header that cannot be one. Tag-wide unsynchronisation and the extended header are handled.
+std::vector<std::string> ListId3v2Frames(std::string_view Bytes, const TId3v2Layout& Layout);
+
+// True when the last 128 bytes are an ID3v1 tag.
+bool HasId3v1(std::string_view Bytes);

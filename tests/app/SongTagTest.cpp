@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/commentsframe.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/unsynchronizedlyricsframe.h>
+#include <taglib/urllinkframe.h>
+
+#include "app/tags/SongTag.h"
+#include "tests/app/TagFixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr TRatings Slow{3, NoRating, NoRating, NoRating};
+
+std::filesystem::path NeedUntaggedMp3() {
+  const fs::path mp3 = UntaggedMp3();
+  if (mp3.empty()) ADD_FAILURE() << "lame and sox are needed to make the MP3 fixture";
+  return mp3;
+}
+
+// Rating frames are replaced on purpose; day and time frames of old tags are folded into the
+// recording time when a tag is written as version 4.
+std::multiset<std::string> WithoutRatings(std::multiset<std::string> Frames) {
+  for (auto it = Frames.begin(); it != Frames.end();) {
+    bool rating = it->rfind("TDAT ", 0) == 0 || it->rfind("TIME ", 0) == 0;
+    for (const TRatingKind& kind : RatingKinds())
+      rating = rating || it->rfind(std::string("TXXX [") + kind.Description + "]", 0) == 0;
+    it = rating ? Frames.erase(it) : std::next(it);
+  }
+  return Frames;
+}
+
+size_t CountStarting(const std::multiset<std::string>& Frames, const std::string& Prefix) {
+  size_t count = 0;
+  for (const std::string& frame : Frames) count += frame.rfind(Prefix, 0) == 0;
+  return count;
+}
+
+TEST(SongTag, SlowOnAnUntaggedFileIsWrittenAsVersion3AndReadBack) {
+  const fs::path source = NeedUntaggedMp3();
+  if (source.empty()) return;
+  const fs::path file = CopyToScratch(source, "slow.mp3");
+  const std::string audio = FileBytes(file);
+
+  const TSongTagResult before = ReadSongTag(file);
+  ASSERT_TRUE(before.Ok) << before.Error;
+  EXPECT_FALSE(before.Tag.Title.has_value());
+  EXPECT_EQ(before.Tag.Ratings, (TRatings{NoRating, NoRating, NoRating, NoRating}));
+
+  ASSERT_EQ(SaveSongRatings(file, Slow), "");
+  const std::string bytes = FileBytes(file);
+  ASSERT_GE(bytes.size(), 10u);
+  EXPECT_EQ(bytes.substr(0, 5), std::string("ID3\x03\x00", 5));
+  EXPECT_EQ(bytes.substr(AudioStart(bytes)), audio);
+  const auto frames = FramesSeenByTagLib(file);
+  EXPECT_EQ(frames.count("TXXX [Tempo] 3"), 1u) << ::testing::PrintToString(frames);
+  EXPECT_EQ(frames.count("TXXX [Mood] -1"), 1u);
+  EXPECT_EQ(ReadSongTag(file).Tag.Ratings, Slow);
+
+  // A second save with other values still leaves one frame per description.
+  ASSERT_EQ(SaveSongRatings(file, TRatings{0, 2, 7, 5}), "");
+  const auto again = FramesSeenByTagLib(file);
+  for (const TRatingKind& kind : RatingKinds())
+    EXPECT_EQ(CountStarting(again, std::string("TXXX [") + kind.Description + "]"), 1u) << kind.Description;
+  EXPECT_EQ(ReadSongTag(file).Tag.Ratings, (TRatings{0, 2, 7, 5}));
+  EXPECT_EQ(FileBytes(file).substr(AudioStart(FileBytes(file))), audio);
+}
+
+// A tag with everything the player shows, written by TagLib in either version, so that both
+// reading paths are exercised.
+void WriteFullTag(const fs::path& File, TagLib::ID3v2::Version Version) {
+  TagLib::MPEG::File file(File.c_str(), false);
+  TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+  tag->setTitle(TagLib::String("Título", TagLib::String::UTF8));
+  tag->setArtist("Somebody");
+  auto* comment = new TagLib::ID3v2::CommentsFrame(TagLib::String::UTF16);
+  comment->setText(TagLib::String("Ünïcode comment", TagLib::String::UTF8));
+  tag->addFrame(comment);
+  auto* lyrics = new TagLib::ID3v2::UnsynchronizedLyricsFrame(TagLib::String::Latin1);
+  lyrics->setText("la la la");
+  tag->addFrame(lyrics);
+  auto* picture = new TagLib::ID3v2::AttachedPictureFrame;
+  picture->setMimeType("image/jpeg");
+  picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+  picture->setPicture(TagLib::ByteVector("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00rest", 15));
+  tag->addFrame(picture);
+  for (auto [id, url] : {std::pair{"WOAR", "http://artist.example"}, std::pair{"WCOM", "shop.example/cd"}}) {
+    auto* link = new TagLib::ID3v2::UrlLinkFrame(TagLib::ByteVector(id));
+    link->setUrl(url);
+    tag->addFrame(link);
+  }
+  auto* mail = new TagLib::ID3v2::UserTextIdentificationFrame("Artist Email", TagLib::StringList("me@example.org"));
+  tag->addFrame(mail);
+  tag->addFrame(new TagLib::ID3v2::UserTextIdentificationFrame("Mood", TagLib::StringList("2")));
+  tag->addFrame(new TagLib::ID3v2::UserTextIdentificationFrame("Preference", TagLib::StringList("good")));
+  ASSERT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, Version));
+}
+
+TEST(SongTag, ReadsEverythingThePlayerShowsFromVersion3And4Tags) {
+  const fs::path source = NeedUntaggedMp3();
+  if (source.empty()) return;
+  for (auto version : {TagLib::ID3v2::v3, TagLib::ID3v2::v4}) {
+    SCOPED_TRACE(version == TagLib::ID3v2::v3 ? "version 3" : "version 4");
+    const fs::path file = CopyToScratch(source, "full.mp3");
+    WriteFullTag(file, version);
+    const TSongTagResult read = ReadSongTag(file);
+    ASSERT_TRUE(read.Ok);
+    const TSongTag& tag = read.Tag;
+    EXPECT_EQ(tag.Title, "Título");
+    EXPECT_EQ(tag.Comment, "Ünïcode comment");
+    EXPECT_EQ(tag.Lyrics, "la la la");
+    EXPECT_TRUE(tag.HasPicture);
+    EXPECT_EQ(tag.PictureData, std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00rest", 15));
+    EXPECT_EQ(tag.PictureMime, "image/jpeg");
+    EXPECT_EQ(tag.PictureType, 3);
+    EXPECT_EQ(tag.ArtistName, "Somebody");
+    EXPECT_EQ(tag.ArtistEmail, "me@example.org");
+    EXPECT_EQ(tag.ArtistURL, "http://artist.example");
+    EXPECT_EQ(tag.ArtistBuyURL, "shop.example/cd");
+    // "2" selects the third mood; text that is not a number reads as the first item.
+    EXPECT_EQ(tag.Ratings, (TRatings{NoRating, 2, NoRating, 0}));
+  }
+}
+
+TEST(SongTag, UnwritableFilesAreReportedAndLeftAlone) {
+  const fs::path source = NeedUntaggedMp3();
+  if (source.empty()) return;
+  const fs::path locked = CopyToScratch(source, "locked.mp3");
+  const std::string original = FileBytes(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string readOnly = SaveSongRatings(locked, Slow);
+  EXPECT_NE(readOnly.find("read-only"), std::string::npos) << readOnly;
+  EXPECT_EQ(FileBytes(locked), original);
+
+  const fs::path gone = ScratchFolder() / "gone.mp3";
+  const std::string vanished = SaveSongRatings(gone, Slow);
+  EXPECT_NE(vanished.find("does not exist"), std::string::npos) << vanished;
+  EXPECT_FALSE(fs::exists(gone));
+  const TSongTagResult read = ReadSongTag(gone);
+  EXPECT_FALSE(read.Ok);
+  EXPECT_FALSE(read.Error.empty());
+
+  const fs::path playing = CopyToScratch(source, "playing.mp3");
+  SetPlayingFileQuery([&](const std::string& Name) { return Name == playing.string(); });
+  EXPECT_NE(SaveSongRatings(playing, Slow), "");
+  EXPECT_EQ(FileBytes(playing), original);
+  SetPlayingFileQuery(nullptr);
+  EXPECT_EQ(SaveSongRatings(playing, Slow), "");
+
+  for (const fs::path& leftover : fs::directory_iterator(ScratchFolder()))
+    EXPECT_EQ(leftover.string().find(".mp3."), std::string::npos) << "temporary file left: " << leftover;
+}
+
+// Files from other projects' tag tests: every version, pictures, padding, unsynchronisation,
+// compressed and odd frames. A save keeps every frame and the bytes after the tag, or refuses
+// and leaves the file as it was.
+TEST(SongTag, RealWorldTagsKeepEveryFrameAndTheAudio) {
+  const fs::path data = TARQ_TESTDATA_DIR;
+  if (!fs::is_directory(data)) GTEST_SKIP() << "no test data at " << data;
+  const char* files[] = {
+      "tinytag/id3v22_with_image_stray_null.mp3", "tinytag/id3v22.TCO.genre.mp3",
+      "tinytag/id3_frames.mp3", "tinytag/UTF16.mp3", "tinytag/id3v1-latin1.mp3",
+      "tinytag/id3v1_does_not_overwrite_id3v2.mp3", "tinytag/id3v24-long-title.mp3",
+      "tinytag/multiple_images.mp3", "tinytag/image-text-encoding.mp3", "tinytag/duplicate_fields.mp3",
+      "tinytag/empty_frame.mp3", "tinytag/id3_xxx_lang.mp3", "tinytag/title_after_image.mp3",
+      "tinytag/synced_lyrics_milliseconds.mp3", "tinytag/utf-8-id3v2.mp3",
+      "mutagen/bad-POPM-frame.mp3", "mutagen/bad-TYER-frame.mp3", "mutagen/audacious-trailing-id32-apev2.mp3",
+      "taglib/compressed_id3_frame.mp3", "taglib/duplicate_id3v2.mp3", "taglib/extended-header.mp3",
+      "taglib/rare_frames.mp3", "taglib/itunes10.mp3", "taglib/toc_many_children.mp3", "taglib/w000.mp3",
+      "taglib/invalid-frames1.mp3", "taglib/invalid-frames2.mp3", "taglib/invalid-frames3.mp3",
+      "taglib/garbage.mp3", "taglib/ape-id3v2.mp3",
+      "mp3agic/v1andv23tagswithalbumimage.mp3", "mp3agic/v1andv23tagswithalbumimage-utf16le.mp3",
+      "mp3agic/v23tagwithchapters.mp3", "mp3agic/v23unicodetags.mp3", "mp3agic/v24tagswithalbumimage.mp3",
+      "mp3agic/obsolete.mp3",
+      "music-metadata/id3v2.2.mp3", "music-metadata/id3v2.4.mp3", "music-metadata/id3v2-xheader.mp3",
+      "music-metadata/issue_66.mp3", "music-metadata/bug-utf16bom-encoding.mp3",
+  };
+  int saved = 0;
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    if (!fs::exists(data / name)) {
+      ADD_FAILURE() << "missing test file";
+      continue;
+    }
+    const fs::path file = CopyToScratch(data / name, "real.mp3");
+    const std::string original = FileBytes(file);
+    const auto framesBefore = WithoutRatings(FramesSeenByTagLib(file));
+    ASSERT_TRUE(ReadSongTag(file).Ok);
+
+    const std::string message = SaveSongRatings(file, TRatings{1, 2, 3, 4});
+    const std::string after = FileBytes(file);
+    if (!message.empty()) {
+      std::cout << "[ refused  ] " << name << ": " << message << "\n";
+      EXPECT_EQ(after, original);
+      continue;
+    }
+    ++saved;
+    EXPECT_EQ(after.substr(AudioStart(after)), original.substr(AudioStart(original))) << "audio bytes changed";
+    const auto framesAfter = FramesSeenByTagLib(file);
+    for (const std::string& frame : framesBefore)
+      EXPECT_GE(framesAfter.count(frame), framesBefore.count(frame)) << "lost: " << frame.substr(0, 80);
+    EXPECT_EQ(ReadSongTag(file).Tag.Ratings, (TRatings{1, 2, 3, 4}));
+  }
+  EXPECT_GE(saved, 30);
+}
+
+}  // namespace
