@@ -24,5 +24,20 @@ TId3v2Layout LocateId3v2(std::string_view Bytes);
 // header that cannot be one. Tag-wide unsynchronisation and the extended header are handled.
 std::vector<std::string> ListId3v2Frames(std::string_view Bytes, const TId3v2Layout& Layout);
 
+// True when a frame of the tag is compressed or encrypted.
+bool HasPackedFrames(std::string_view Bytes, const TId3v2Layout& Layout);
+
+// True when a version 4 text frame says it holds UTF-8 but does not: TagLib would write it
+// back empty.
+bool HasUndecodableText(std::string_view Bytes, const TId3v2Layout& Layout);
+
+// The tag without its extended header, which TagLib misreads (it then misses the last frame).
+// The header only carries a checksum and restrictions that a rewritten tag cannot keep anyway.
+std::string WithoutExtendedHeader(std::string_view TagBytes, const TId3v2Layout& Layout);
+
+// True when a text frame of a version 2 or 3 tag uses an encoding only version 4 defines
+// (UTF-16 big-endian without a byte-order mark, UTF-8).
+bool HasLaterEncodings(std::string_view Bytes, const TId3v2Layout& Layout);
+
 // True when the last 128 bytes are an ID3v1 tag.
 bool HasId3v1(std::string_view Bytes);

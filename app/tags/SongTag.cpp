@@ -27,8 +27,13 @@ bool IsPlaying(const std::string& FileName) {
 std::vector<std::unique_ptr<TTagBackend>> Candidates(std::string_view Bytes, const TId3v2Layout& Layout,
                                                      bool WithId3v1) {
   std::vector<std::unique_ptr<TTagBackend>> candidates;
-  if (!Layout.Present || Layout.Major != 4) candidates.push_back(OpenWithId3lib(Bytes, WithId3v1));
-  if (Layout.Present) candidates.push_back(OpenWithTagLib(Bytes.substr(0, Layout.TotalSize)));
+  // id3lib trusts the sizes a compressed frame declares and crashes on false ones; it writes
+  // text in encodings that version 3 lacks with the wrong byte order.
+  if (!Layout.Present ||
+      (Layout.Major != 4 && !HasPackedFrames(Bytes, Layout) && !HasLaterEncodings(Bytes, Layout)))
+    candidates.push_back(OpenWithId3lib(Bytes, WithId3v1));
+  if (Layout.Present)
+    candidates.push_back(OpenWithTagLib(WithoutExtendedHeader(Bytes.substr(0, Layout.TotalSize), Layout)));
   return candidates;
 }
 
@@ -85,6 +90,13 @@ std::string WhyNotWritable(const std::string& FileName) {
   return "";
 }
 
+// An ID3v2 tag in front of a wave or other container file would make it unreadable.
+bool IsOtherContainer(std::string_view Audio) {
+  for (const char* magic : {"RIFF", "RIFX", "FORM", "OggS", "fLaC"})
+    if (Audio.substr(0, 4) == magic) return true;
+  return false;
+}
+
 }  // namespace
 
 void SetPlayingFileQuery(std::function<bool(const std::string&)> IsPlayingFile) {
@@ -113,9 +125,11 @@ std::string SaveSongRatings(const std::string& FileName, const TRatings& Ratings
   if (!bytes) return "Cannot read the file " + FileName + ".";
 
   const TId3v2Layout layout = LocateId3v2(*bytes);
+  if (IsOtherContainer(std::string_view(*bytes).substr(layout.Present ? layout.TotalSize : 0)))
+    return FileName + " is not an MPEG audio file; its tag was not changed.";
   if (HasMisplacedTag(*bytes, layout))
     return "The tag of " + FileName + " is not at the start of the file; it was not changed.";
-  const std::string tag = RenderWithRatings(*bytes, layout, Ratings);
+  const std::string tag = HasUndecodableText(*bytes, layout) ? std::string() : RenderWithRatings(*bytes, layout, Ratings);
   if (tag.empty()) return "The tag of " + FileName + " holds frames that cannot be kept; it was not changed.";
 
   std::string error;

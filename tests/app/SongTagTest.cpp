@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <taglib/attachedpictureframe.h>
-#include <taglib/commentsframe.h>
-#include <taglib/textidentificationframe.h>
-#include <taglib/unsynchronizedlyricsframe.h>
-#include <taglib/urllinkframe.h>
 
 #include "app/tags/SongTag.h"
 #include "tests/app/TagFixtures.h"
@@ -69,36 +64,6 @@ TEST(SongTag, SlowOnAnUntaggedFileIsWrittenAsVersion3AndReadBack) {
   EXPECT_EQ(FileBytes(file).substr(AudioStart(FileBytes(file))), audio);
 }
 
-// A tag with everything the player shows, written by TagLib in either version, so that both
-// reading paths are exercised.
-void WriteFullTag(const fs::path& File, TagLib::ID3v2::Version Version) {
-  TagLib::MPEG::File file(File.c_str(), false);
-  TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
-  tag->setTitle(TagLib::String("Título", TagLib::String::UTF8));
-  tag->setArtist("Somebody");
-  auto* comment = new TagLib::ID3v2::CommentsFrame(TagLib::String::UTF16);
-  comment->setText(TagLib::String("Ünïcode comment", TagLib::String::UTF8));
-  tag->addFrame(comment);
-  auto* lyrics = new TagLib::ID3v2::UnsynchronizedLyricsFrame(TagLib::String::Latin1);
-  lyrics->setText("la la la");
-  tag->addFrame(lyrics);
-  auto* picture = new TagLib::ID3v2::AttachedPictureFrame;
-  picture->setMimeType("image/jpeg");
-  picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
-  picture->setPicture(TagLib::ByteVector("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00rest", 15));
-  tag->addFrame(picture);
-  for (auto [id, url] : {std::pair{"WOAR", "http://artist.example"}, std::pair{"WCOM", "shop.example/cd"}}) {
-    auto* link = new TagLib::ID3v2::UrlLinkFrame(TagLib::ByteVector(id));
-    link->setUrl(url);
-    tag->addFrame(link);
-  }
-  auto* mail = new TagLib::ID3v2::UserTextIdentificationFrame("Artist Email", TagLib::StringList("me@example.org"));
-  tag->addFrame(mail);
-  tag->addFrame(new TagLib::ID3v2::UserTextIdentificationFrame("Mood", TagLib::StringList("2")));
-  tag->addFrame(new TagLib::ID3v2::UserTextIdentificationFrame("Preference", TagLib::StringList("good")));
-  ASSERT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, Version));
-}
-
 TEST(SongTag, ReadsEverythingThePlayerShowsFromVersion3And4Tags) {
   const fs::path source = NeedUntaggedMp3();
   if (source.empty()) return;
@@ -143,6 +108,12 @@ TEST(SongTag, UnwritableFilesAreReportedAndLeftAlone) {
   EXPECT_FALSE(read.Ok);
   EXPECT_FALSE(read.Error.empty());
 
+  // A tag in front of a wave file would break it.
+  const fs::path wave = CopyToScratch(ScratchFolder() / "sine.wav", "sine-copy.wav");
+  const std::string waveBytes = FileBytes(wave);
+  EXPECT_NE(SaveSongRatings(wave, Slow).find("not an MPEG audio file"), std::string::npos);
+  EXPECT_EQ(FileBytes(wave), waveBytes);
+
   const fs::path playing = CopyToScratch(source, "playing.mp3");
   SetPlayingFileQuery([&](const std::string& Name) { return Name == playing.string(); });
   EXPECT_NE(SaveSongRatings(playing, Slow), "");
@@ -177,6 +148,8 @@ TEST(SongTag, RealWorldTagsKeepEveryFrameAndTheAudio) {
       "mp3agic/obsolete.mp3",
       "music-metadata/id3v2.2.mp3", "music-metadata/id3v2.4.mp3", "music-metadata/id3v2-xheader.mp3",
       "music-metadata/issue_66.mp3", "music-metadata/bug-utf16bom-encoding.mp3",
+      "taglib/compressed_id3_frame_invalid.mp3", "tinytag/cbr.mp3", "tinytag/utf16_no_bom.mp3",
+      "tinytag/utf-8-id3v2-invalid-string.mp3", "taglib/broken-tenc.id3", "mutagen/id3v24_extended_header.id3",
   };
   int saved = 0;
   for (const char* name : files) {
@@ -205,6 +178,21 @@ TEST(SongTag, RealWorldTagsKeepEveryFrameAndTheAudio) {
     EXPECT_EQ(ReadSongTag(file).Tag.Ratings, (TRatings{1, 2, 3, 4}));
   }
   EXPECT_GE(saved, 30);
+}
+
+// Reading must survive whatever the test data holds: damaged sizes, hostile frames, no audio.
+TEST(SongTag, EveryTestFileCanBeRead) {
+  const fs::path data = TARQ_TESTDATA_DIR;
+  if (!fs::is_directory(data)) GTEST_SKIP() << "no test data at " << data;
+  int read = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(data)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".mp3" && extension != ".mp2" && extension != ".id3" && extension != ".wav") continue;
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_TRUE(ReadSongTag(entry.path()).Ok);
+    ++read;
+  }
+  EXPECT_GT(read, 100);
 }
 
 }  // namespace

@@ -10,9 +10,15 @@
 #include <sstream>
 #include <string>
 
+#include <taglib/attachedpictureframe.h>
+#include <taglib/commentsframe.h>
 #include <taglib/id3v2frame.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/unsynchronizedlyricsframe.h>
+#include <taglib/urllinkframe.h>
+#include <gtest/gtest.h>
 
 inline std::string FileBytes(const std::filesystem::path& Path) {
   std::ifstream in(Path, std::ios::binary);
@@ -80,3 +86,34 @@ inline std::multiset<std::string> FramesSeenByTagLib(const std::filesystem::path
   }
   return frames;
 }
+
+// A tag with everything the player shows, written by TagLib in either version, so that both
+// reading paths are exercised.
+inline void WriteFullTag(const std::filesystem::path& File, TagLib::ID3v2::Version Version) {
+  TagLib::MPEG::File file(File.c_str(), false);
+  TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+  tag->setTitle(TagLib::String("Título", TagLib::String::UTF8));
+  tag->setArtist("Somebody");
+  auto* comment = new TagLib::ID3v2::CommentsFrame(TagLib::String::UTF16);
+  comment->setText(TagLib::String("Ünïcode comment", TagLib::String::UTF8));
+  tag->addFrame(comment);
+  auto* lyrics = new TagLib::ID3v2::UnsynchronizedLyricsFrame(TagLib::String::Latin1);
+  lyrics->setText("la la la");
+  tag->addFrame(lyrics);
+  auto* picture = new TagLib::ID3v2::AttachedPictureFrame;
+  picture->setMimeType("image/jpeg");
+  picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+  picture->setPicture(TagLib::ByteVector("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00rest", 15));
+  tag->addFrame(picture);
+  for (auto [id, url] : {std::pair{"WOAR", "http://artist.example"}, std::pair{"WCOM", "shop.example/cd"}}) {
+    auto* link = new TagLib::ID3v2::UrlLinkFrame(TagLib::ByteVector(id));
+    link->setUrl(url);
+    tag->addFrame(link);
+  }
+  auto* mail = new TagLib::ID3v2::UserTextIdentificationFrame("Artist Email", TagLib::StringList("me@example.org"));
+  tag->addFrame(mail);
+  tag->addFrame(new TagLib::ID3v2::UserTextIdentificationFrame("Mood", TagLib::StringList("2")));
+  tag->addFrame(new TagLib::ID3v2::UserTextIdentificationFrame("Preference", TagLib::StringList("good")));
+  EXPECT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, Version));
+}
+
