@@ -85,6 +85,13 @@ std::string FieldText(const ID3_Frame& Frame, ID3_FieldID Id) {
   return Latin1ToUtf8(text, length);
 }
 
+// id3lib's frame iterators have no virtual destructor, so deleting one through the base class
+// names the wrong size. Their concrete class holds plain list positions: releasing the memory
+// is all there is to do.
+struct TIteratorRelease {
+  void operator()(ID3_Tag::Iterator* Iterator) const { ::operator delete(static_cast<void*>(Iterator)); }
+};
+
 // id3lib's own size estimate falls short of what it renders, so the tag is rendered into a
 // buffer that grows.
 class TStringWriter : public ID3_Writer {
@@ -179,7 +186,7 @@ class TId3libBackend : public TTagBackend {
 
   std::vector<ID3_Frame*> Frames() const {
     std::vector<ID3_Frame*> frames;
-    std::unique_ptr<ID3_Tag::Iterator> it(FTag.CreateIterator());
+    std::unique_ptr<ID3_Tag::Iterator, TIteratorRelease> it(FTag.CreateIterator());
     while (ID3_Frame* frame = it->GetNext()) frames.push_back(frame);
     return frames;
   }

@@ -180,6 +180,35 @@ TEST(SongTag, RealWorldTagsKeepEveryFrameAndTheAudio) {
   EXPECT_GE(saved, 30);
 }
 
+// Titles and artists as another project's tests assert them, across every tag version and
+// text encoding.
+TEST(SongTag, RealWorldTitlesAndArtists) {
+  const fs::path data = TARQ_TESTDATA_DIR;
+  if (!fs::is_directory(data)) GTEST_SKIP() << "no test data at " << data;
+  struct TCase {
+    const char* File;
+    const char* Title;
+    const char* Artist;
+  } cases[] = {
+      {"tinytag/id3v1-latin1.mp3", "Play Dead", "Björk"},  // version 1 only
+      {"tinytag/mpeg1_id3v1.mp3", "some title", ""},
+      {"tinytag/id3v22.TCO.genre.mp3", "Applause", "Lady GaGa"},
+      {"tinytag/id3_comment_utf_16_with_bom.mp3", "1 Ghosts I", "Nine Inch Nails"},
+      {"tinytag/utf16be.mp3", "52-girls", "The B52s"},
+      {"tinytag/UTF16.mp3", "Lemonworld", "The National"},
+      {"tinytag/id3v24-long-title.mp3", "Out of the Woodwork", "Courtney Barnett"},
+      {"tinytag/id3v24_genre_null_byte.mp3", "星のない世界", "aiko"},
+      {"tinytag/utf-8-id3v2.mp3", "Gran día", "Paso a paso"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    const TSongTagResult read = ReadSongTag(data / c.File);
+    ASSERT_TRUE(read.Ok);
+    EXPECT_EQ(read.Tag.Title.value_or("(none)"), c.Title);
+    EXPECT_EQ(read.Tag.ArtistName, c.Artist);
+  }
+}
+
 // Reading must survive whatever the test data holds: damaged sizes, hostile frames, no audio.
 TEST(SongTag, EveryTestFileCanBeRead) {
   const fs::path data = TARQ_TESTDATA_DIR;
