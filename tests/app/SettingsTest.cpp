@@ -8,11 +8,15 @@
 
 #include "app/settings/FontSettings.h"
 #include "app/settings/PlayerSettings.h"
+#include "app/settings/SongFont.h"
+
+#include <QFontDatabase>
 #include "app/settings/Preferences.h"
 #include "app/settings/SpectrumStyle.h"
 #include "platform/msgloop/MessageBox.h"
 #include "platform/profile/Profile.h"
 #include "platform/shell/StartProgram.h"
+#include "tests/skin/QtApp.h"
 
 namespace {
 
@@ -161,6 +165,29 @@ TEST_F(SettingsTest, SongFontFromTheMessageFile) {
   EXPECT_EQ(LoadFontSettings(messages).Size, 7);
   EXPECT_EQ(LoadFontSettings(messages).Pitch, 1);
   EXPECT_EQ(GetPrivateProfileString("Messages", "NoFile", "", messages), "x");  // the rest is kept
+}
+
+TEST_F(SettingsTest, AMissingFontFallsBackToTheDefaultFamily) {
+  TestApp();
+  TSongFont font;
+  font.Name = "No Such Font Family 12345";
+  font.Size = 7;
+  const QFont missing = ToQFont(font);
+  EXPECT_EQ(missing.family(), QApplication::font().family());
+  EXPECT_EQ(missing.pointSize(), 7);
+
+  // An installed family is kept.
+  for (const QString& family : QFontDatabase::families()) {
+    if (family == QApplication::font().family()) continue;
+    font.Name = family.toStdString();
+    EXPECT_EQ(ToQFont(font).family(), family);
+    break;
+  }
+
+  const TSongFont back = FromQFont(missing, 255);
+  EXPECT_EQ(back.Size, 7);
+  EXPECT_EQ(back.Color, 255);
+  EXPECT_EQ(back.Height, -9);  // 7 points at 96 dots per inch
 }
 
 TEST_F(SettingsTest, FontsOfTenPointsAreRefusedWithTheRule) {
