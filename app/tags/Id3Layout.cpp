@@ -42,6 +42,7 @@ TId3v2Layout LocateId3v2(std::string_view Bytes) {
   layout.Flags = p[5];
   size_t total = 10 + size_t(SyncSafe(p + 6));
   if (layout.Major == 4 && (layout.Flags & 0x10)) total += 10;  // footer
+  layout.DeclaredSize = total;
   layout.TotalSize = total < Bytes.size() ? total : Bytes.size();
   return layout;
 }

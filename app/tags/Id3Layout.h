@@ -14,9 +14,11 @@ struct TId3v2Layout {
   uint8_t Revision = 0;
   uint8_t Flags = 0;
   size_t TotalSize = 0;  // header, body and footer: the audio starts here
+  size_t DeclaredSize = 0;  // the same as the header says it, even past the end of the bytes
 };
 
-// The tag at the start of Bytes; Present is false when there is none or its header is damaged.
+// The tag at the start of Bytes (the first ten are enough for its size); Present is false when
+// there is none or its header is damaged.
 // A size that runs past the end of the bytes is cut to the bytes there are.
 TId3v2Layout LocateId3v2(std::string_view Bytes);
 

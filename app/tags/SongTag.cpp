@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
 #include <cstdlib>
 #include <mutex>
 
@@ -97,6 +98,30 @@ bool IsOtherContainer(std::string_view Audio) {
   return false;
 }
 
+// What reading needs of a file: the ID3v2 tag at its start and the ID3v1 tag at its end, so
+// that a long recording is not read whole each time a song starts. Nothing when unreadable.
+std::optional<std::string> ReadTagRegions(const std::string& FileName) {
+  std::ifstream file(FileName, std::ios::binary);
+  if (!file) return std::nullopt;
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  if (size < 0) return std::nullopt;
+  constexpr std::streamoff WholeFileLimit = 1 << 20;
+  if (size <= WholeFileLimit) return ReadWholeFile(FileName);
+  std::string head(10, '\0');
+  file.seekg(0);
+  if (!file.read(head.data(), 10)) return std::nullopt;
+  const TId3v2Layout layout = LocateId3v2(head);
+  const std::streamoff tagSize = layout.Present ? static_cast<std::streamoff>(layout.DeclaredSize) : 0;
+  if (tagSize + 128 >= size) return ReadWholeFile(FileName);
+  std::string regions(static_cast<size_t>(tagSize) + 128, '\0');
+  file.seekg(0);
+  if (!file.read(regions.data(), tagSize)) return std::nullopt;
+  file.seekg(size - 128);
+  if (!file.read(regions.data() + tagSize, 128)) return std::nullopt;
+  return regions;
+}
+
 }  // namespace
 
 void SetPlayingFileQuery(std::function<bool(const std::string&)> IsPlayingFile) {
@@ -106,7 +131,7 @@ void SetPlayingFileQuery(std::function<bool(const std::string&)> IsPlayingFile) 
 
 TSongTagResult ReadSongTag(const std::string& FileName) {
   TSongTagResult result;
-  const std::optional<std::string> bytes = ReadWholeFile(FileName);
+  const std::optional<std::string> bytes = ReadTagRegions(FileName);
   if (!bytes) {
     result.Error = "Cannot read the file " + FileName + ".";
     return result;

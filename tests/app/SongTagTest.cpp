@@ -62,6 +62,16 @@ TEST(SongTag, SlowOnAnUntaggedFileIsWrittenAsVersion3AndReadBack) {
     EXPECT_EQ(CountStarting(again, std::string("TXXX [") + kind.Description + "]"), 1u) << kind.Description;
   EXPECT_EQ(ReadSongTag(file).Tag.Ratings, (TRatings{0, 2, 7, 5}));
   EXPECT_EQ(FileBytes(file).substr(AudioStart(FileBytes(file))), audio);
+
+  // A long recording is read from its two ends only; an ID3v1 title fills in for the missing one.
+  std::string v1 = "TAG" + std::string("Long one") + std::string(125 - 8, '\0');
+  std::string longFile = FileBytes(file);
+  while (longFile.size() < (3u << 20)) longFile += audio;
+  std::ofstream(ScratchFolder() / "long.mp3", std::ios::binary) << longFile + v1;
+  const TSongTagResult longRead = ReadSongTag(ScratchFolder() / "long.mp3");
+  ASSERT_TRUE(longRead.Ok);
+  EXPECT_EQ(longRead.Tag.Ratings, (TRatings{0, 2, 7, 5}));
+  EXPECT_EQ(longRead.Tag.Title, "Long one");
 }
 
 TEST(SongTag, ReadsEverythingThePlayerShowsFromVersion3And4Tags) {
