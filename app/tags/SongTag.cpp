@@ -54,15 +54,26 @@ std::unique_ptr<TTagBackend> ReadingBackend(std::string_view Bytes, const TId3v2
   return best;
 }
 
+// Every frame TagLib finds in the old tag, it finds with the same text in the new one.
+bool KeepsEveryFrame(const std::multiset<std::string>& Before, const std::string& NewTag) {
+  const std::multiset<std::string> after = FrameTexts(NewTag);
+  for (const std::string& frame : Before)
+    if (after.count(frame) < Before.count(frame)) return false;
+  return true;
+}
+
 // The new tag, or an empty text when no library can write it without losing a frame.
 std::string RenderWithRatings(std::string_view Bytes, const TId3v2Layout& Layout, const TRatings& Ratings) {
+  const std::multiset<std::string> before =
+      Layout.Present ? FrameTexts(Bytes.substr(0, Layout.TotalSize)) : std::multiset<std::string>();
   for (auto& candidate : Candidates(Bytes, Layout, false)) {
     if (!UnderstoodAll(*candidate, Bytes, Layout)) continue;
     candidate->ReplaceRatings(Ratings);
     const std::string tag = candidate->Render();
     const TId3v2Layout rendered = LocateId3v2(tag);
     if (!rendered.Present || rendered.TotalSize != tag.size()) continue;
-    if (ListId3v2Frames(tag, rendered).size() >= candidate->WrittenFrameCount()) return tag;
+    if (ListId3v2Frames(tag, rendered).size() < candidate->WrittenFrameCount()) continue;
+    if (KeepsEveryFrame(before, tag)) return tag;
   }
   return "";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One tag library's view of an ID3v2 tag: what it read, and the tag it would write back.
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,10 @@ class TTagBackend {
 
 // id3lib over the file's bytes; WithId3v1 lets an ID3v1 tag fill what the ID3v2 tag lacks.
 std::unique_ptr<TTagBackend> OpenWithId3lib(std::string_view FileBytes, bool WithId3v1);
+// How TagLib reads the frames of a tag: identifier and text of each (for pictures also the
+// size of the picture), leaving out the rating frames and the day and time frames that a
+// version 4 tag folds into its recording time.
+std::multiset<std::string> FrameTexts(std::string_view TagBytes);
+
 // TagLib over the ID3v2 tag's bytes alone.
 std::unique_ptr<TTagBackend> OpenWithTagLib(std::string_view TagBytes);

@@ -69,6 +69,12 @@ class TTagLibBackend : public TTagBackend {
     return std::string(bytes.data(), bytes.size());
   }
 
+  template <typename TVisit>
+  void ForEachFrame(TVisit Visit) const {
+    if (const TagLib::ID3v2::Tag* tag = Tag())
+      for (const TagLib::ID3v2::Frame* frame : tag->frameList()) Visit(*frame);
+  }
+
  private:
   const TagLib::ID3v2::Tag* Tag() const { return const_cast<TagLib::MPEG::File&>(FFile).ID3v2Tag(false); }
 
@@ -108,6 +114,22 @@ class TTagLibBackend : public TTagBackend {
 };
 
 }  // namespace
+
+std::multiset<std::string> FrameTexts(std::string_view TagBytes) {
+  std::multiset<std::string> texts;
+  const TTagLibBackend backend(TagBytes);
+  backend.ForEachFrame([&](const TagLib::ID3v2::Frame& Frame) {
+    const std::string id(Frame.frameID().data(), Frame.frameID().size());
+    if (id == "TDAT" || id == "TIME") return;
+    if (auto* user = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(&Frame))
+      if (RatingIndex(Utf8(user->description())) >= 0) return;
+    std::string text = id + " " + Utf8(Frame.toString());
+    if (auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(&Frame))
+      text += " " + std::to_string(picture->picture().size());
+    texts.insert(text);
+  });
+  return texts;
+}
 
 std::unique_ptr<TTagBackend> OpenWithTagLib(std::string_view TagBytes) {
   return std::make_unique<TTagLibBackend>(TagBytes);

@@ -181,6 +181,9 @@ TEST(SongTag, RealWorldTagsKeepEveryFrameAndTheAudio) {
       continue;
     }
     ++saved;
+    // Old tags with pictures are written in version 3, as id3lib writes them, not handed on.
+    for (const char* old : {"mp3agic/obsolete.mp3", "music-metadata/id3v2.2.mp3", "tinytag/id3v22_with_image_stray_null.mp3"})
+      if (std::string(name) == old) EXPECT_EQ(after[3], 3);
     EXPECT_EQ(after.substr(AudioStart(after)), original.substr(AudioStart(original))) << "audio bytes changed";
     const auto framesAfter = FramesSeenByTagLib(file);
     for (const std::string& frame : framesBefore)
