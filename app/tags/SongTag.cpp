@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <climits>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 
 #include "app/tags/Id3Layout.h"
@@ -18,8 +18,12 @@ std::mutex GuardLock;
 std::function<bool(const std::string&)> PlayingQuery;
 
 bool IsPlaying(const std::string& FileName) {
-  std::lock_guard<std::mutex> lock(GuardLock);
-  return PlayingQuery && PlayingQuery(FileName);
+  std::function<bool(const std::string&)> query;
+  {
+    std::lock_guard<std::mutex> lock(GuardLock);
+    query = PlayingQuery;
+  }
+  return query && query(FileName);
 }
 
 // id3lib is the library of record, but it cannot parse version 4 tags, and it drops frames it
