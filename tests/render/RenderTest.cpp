@@ -16,10 +16,12 @@ namespace {
 
 bool HaveTools() { return std::system("command -v sox >/dev/null && command -v lame >/dev/null && command -v mpg123 >/dev/null") == 0; }
 
-// No file named like the target or its temporary is left in the folder.
+// No file named like the target or a temporary is left in the folder.
 bool NothingLeft(const std::string& Folder, const std::string& Target) {
-  for (const auto& entry : std::filesystem::directory_iterator(Folder))
-    if (entry.path().filename().string().rfind(Target, 0) == 0) return false;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(Target, 0) == 0 || name.rfind(".tarq-render-", 0) == 0) return false;
+  }
   return true;
 }
 
@@ -140,6 +142,13 @@ TEST_F(RenderTest, OptionsShapeTheOutput) {
   ASSERT_LE(cut.size(), 22050u * 2 + 4);
   EXPECT_EQ(cut[0], 0) << "the start rises from silence";
   EXPECT_TRUE(std::equal(cut.begin() + 100, cut.begin() + 22050 * 2 - 100, source.begin() + frame1000 + 100));
+
+  // A ';' in the name is no device-list separator for the output.
+  const std::string odd = Dir.File("semi;colon.wav");
+  ASSERT_EQ(Render("--no-eq " + Quote(input) + " " + Quote(odd), Dir.File("")).Status, 0);
+  std::vector<int16_t> oddSamples;
+  EXPECT_TRUE(RenderedSamples(odd, oddSamples, channels, rate));
+  EXPECT_EQ(oddSamples.size(), source.size());
 
   // The player's defaults run the equalizer flat; raised bands make the sound louder.
   const std::vector<int16_t> flat = RenderSamples("", input, channels, rate);

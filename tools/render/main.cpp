@@ -14,14 +14,28 @@
 
 namespace {
 
+// Device errors put the call's name on a line of its own; on a terminal one line reads better.
+std::string OneLine(std::string Text) {
+  for (char& c : Text)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::string out;
+  for (char c : Text)
+    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+  return out;
+}
+
 int Fail(const std::string& Subject, const std::string& Text) {
-  std::cerr << "tarq-render: " << (Subject.empty() ? "" : Subject + ": ") << Text << "\n";
+  std::cerr << "tarq-render: " << (Subject.empty() ? "" : Subject + ": ") << OneLine(Text) << "\n";
   return 1;
 }
 
-// A temporary file beside the target, so that the final rename stays on one file system.
+// A temporary file beside the target, so that the final rename stays on one file system. Its
+// name never holds a ';', which would split the device list the output is named in.
 std::string MakeTempBeside(const std::string& Target) {
-  std::string pattern = Target + ".tmp-XXXXXX";
+  const size_t slash = Target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : Target.substr(0, slash + 1);
+  if (folder.find(';') != std::string::npos) return "";
+  std::string pattern = folder + (slash == std::string::npos ? "/" : "") + ".tarq-render-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
