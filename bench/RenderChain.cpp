@@ -1,5 +1,5 @@
 // tarq-render with the player's default chain (file source, 16-bit converter, flat equalizer,
-// volume, capture output) beside `mpg123 -w` writing the same MP3 to a WAV file, both as whole
+// volume, capture output with the player's 4 KiB buffers) beside `mpg123 -w` writing the same MP3 to a WAV file, both as whole
 // programs, in one run. The goal: the whole chain costs at most 10% more than the decoder alone.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@ std::string gMp3;
 double gMpg123 = 0;
 double gRender = 0;
 double gRenderNoEq = 0;
+double gRenderNoEqBig = 0;
 
 bool MakeFixture() {
   gDir = (std::filesystem::temp_directory_path() / "tarq-bench-render").string();
@@ -57,14 +58,19 @@ void BM_Mpg123Wave(benchmark::State& State) {
 }
 void BM_TarqRender(benchmark::State& State) { Measure(State, gRender, RenderCommand("")); }
 void BM_TarqRenderNoEq(benchmark::State& State) { Measure(State, gRenderNoEq, RenderCommand("--no-eq")); }
+void BM_TarqRenderNoEqBig(benchmark::State& State) {
+  Measure(State, gRenderNoEqBig, RenderCommand("--no-eq --buffer-size 65536"));
+}
 
 // Alternating, so every side sees the same machine load.
 BENCHMARK(BM_Mpg123Wave)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_TarqRender)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_TarqRenderNoEq)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_TarqRenderNoEqBig)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_Mpg123Wave)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_TarqRender)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_TarqRenderNoEq)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_TarqRenderNoEqBig)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 }  // namespace
 
@@ -80,9 +86,11 @@ int main(int argc, char** argv) {
   std::printf("  mpg123 -w                  %8.1f x real time\n", gMpg123);
   std::printf("  tarq-render (default)      %8.1f x real time\n", gRender);
   std::printf("  tarq-render --no-eq        %8.1f x real time\n", gRenderNoEq);
+  std::printf("  ... --buffer-size 65536    %8.1f x real time\n", gRenderNoEqBig);
   if (gRender > 0 && gRenderNoEq > 0) {
     std::printf("  default chain cost / mpg123 %7.3f (goal <= 1.10)\n", gMpg123 / gRender);
     std::printf("  --no-eq chain cost / mpg123 %7.3f\n", gMpg123 / gRenderNoEq);
+    if (gRenderNoEqBig > 0) std::printf("  ... 64 KiB buffers         %7.3f\n", gMpg123 / gRenderNoEqBig);
   }
   return 0;
 }

@@ -158,6 +158,31 @@ TEST_F(RenderTest, OptionsShapeTheOutput) {
   EXPECT_GT(Rms(raised) / Rms(flat), 1.4);
 }
 
+// Only without the equalizer: it silences what a last, short buffer brings, so with it the end
+// of a render depends on the buffer size.
+TEST_F(RenderTest, WithoutTheEqualizerTheOutputsBufferSizeChangesNoSample) {
+  const std::string wav = Make("mono8.wav", "-c 1 -b 8 -e unsigned", 1.0);
+  const std::string mp3 = Dir.File("song.mp3");
+  ASSERT_TRUE(wavtest::Run("lame --quiet -V 5 " + Quote(Make("song.wav", "-c 2 -b 16", 1.5)) + " " + Quote(mp3)));
+  const struct {
+    std::string Options;
+    std::string Input;
+  } cases[] = {{"--no-eq", mp3}, {"--no-eq --volume 20000 --balance 3000", mp3},
+               {"--no-eq --start 130 --length 411 --volume 9000", wav}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Options + " " + c.Input);
+    std::string first;
+    for (const char* size : {"1024", "4096", "65536"}) {
+      const std::string out = Dir.File(std::string("b") + size + ".wav");
+      ASSERT_EQ(Render(c.Options + " --buffer-size " + size + " " + Quote(c.Input) + " " + Quote(out), Dir.File("")).Status, 0);
+      const std::string bytes = Slurp(out);
+      ASSERT_GT(bytes.size(), 30000u);
+      if (first.empty()) first = bytes;
+      EXPECT_TRUE(bytes == first) << "buffer size " << size;
+    }
+  }
+}
+
 TEST_F(RenderTest, BadInputFailsWithTheComponentsTextAndLeavesNoFile) {
   const std::string text = Dir.File("notes.mp3");
   ASSERT_TRUE(wavtest::Run("echo 'just some words, nothing to hear' > " + Quote(text)));

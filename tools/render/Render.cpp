@@ -75,7 +75,7 @@ void RenderFile(const TRenderOptions& Options, const std::string& TargetPath) {
   converter.SetInput(&file);
   if (file.PWaveFormat() == nullptr || !converter.CanConvert()) throw EMMConverterError(kUnableToConvert);
   TPlayerTail tail(Options, converter);
-  PlayToWaveFile(tail.Last(), TargetPath);
+  PlayToWaveFile(tail.Last(), TargetPath, Options.BufferSize);
 }
 
 void RenderCdTrack(const TRenderOptions& Options, const std::string& TargetPath) {
@@ -110,7 +110,7 @@ void RenderCdTrack(const TRenderOptions& Options, const std::string& TargetPath)
   // a render that runs as fast as the reader can deliver pulls from the reader itself, which
   // keeps every sample and adds no silence.
   TPlayerTail tail(Options, reader);
-  PlayToWaveFile(tail.Last(), TargetPath);
+  PlayToWaveFile(tail.Last(), TargetPath, Options.BufferSize);
 }
 
 void DescribeFile(const std::string& Input, std::ostream& Out) {

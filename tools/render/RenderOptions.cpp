@@ -57,7 +57,7 @@ std::optional<TRenderOptions> ParseRenderOptions(const std::vector<std::string>&
     } else if (a == "--no-eq") {
       o.Equalizer = false;
     } else if (a == "--eq" || a == "--volume" || a == "--balance" || a == "--start" || a == "--length" ||
-               a == "--cd" || a == "--track") {
+               a == "--cd" || a == "--track" || a == "--buffer-size") {
       if (!hasValue) return fail(a + " needs a value");
       const std::string v = value();
       bool ok = true;
@@ -67,6 +67,7 @@ std::optional<TRenderOptions> ParseRenderOptions(const std::vector<std::string>&
       else if (a == "--start") ok = ParseInt(v, 0, INT32_MAX, o.StartMs);
       else if (a == "--length") ok = ParseInt(v, 0, INT32_MAX, o.LengthMs);
       else if (a == "--track") ok = ParseInt(v, 1, 99, o.Track);
+      else if (a == "--buffer-size") ok = ParseInt(v, 1024, 1048576, o.BufferSize);
       else o.Cd = v;
       if (!ok || v.empty()) return fail("invalid value for " + a + ": \"" + v + "\"");
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
