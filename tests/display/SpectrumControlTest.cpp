@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <thread>
+
+#include "SpectrumSignals.h"
+#include "display/Spectrum.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "tests_display";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    App().processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+struct Watcher : TMMDisplayFeedWatcher {
+  void DisplayRemoved(TMMDisplayFeed* display) override { removed.push_back(display); }
+  std::vector<TMMDisplayFeed*> removed;
+};
+
+}  // namespace
+
+TEST(SpectrumControl, FramesFromAnAudioThreadReachTheScreenWhole) {
+  App();
+  TMMSpectrum spectrum(nullptr, false);
+  spectrum.resize(128, 69);
+  spectrum.show();
+  TMMDisplayFeed& feed = spectrum;
+  feed.SetPCMWaveFormat(TPCMWaveFormat{1, 2, 44100, 176400, 4, 16});
+  ASSERT_EQ(feed.RefreshSize(), 512);
+  const int64_t before = spectrum.FramesPresented();
+  std::thread audio([&] {
+    for (int f = 0; f < 10; ++f) {
+      const auto block = BinSine(128, 2, {4 + f, 20}, 12000);
+      feed.RefreshPCMData(block.data());
+    }
+  });
+  audio.join();
+  EXPECT_EQ(spectrum.FramesPresented() - before, 10);
+  App().processEvents();
+  const QImage composed = spectrum.Frame();
+  EXPECT_EQ(spectrum.ShownFrame(), composed);
+  const QImage onScreen = spectrum.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(onScreen.copy(spectrum.DrawingArea()), composed);
+}
+
+TEST(SpectrumControl, HiddenControlIgnoresData) {
+  App();
+  TMMSpectrum spectrum(nullptr, false);
+  spectrum.SetBitLength(b16Bit);
+  const int64_t before = spectrum.FramesPresented();
+  spectrum.RefreshPCMData(BinSine(128, 1, {8}, 20000).data());
+  EXPECT_EQ(spectrum.FramesPresented(), before);
+  EXPECT_EQ(spectrum.Magnitudes()[8], 0);
+}
+
+TEST(SpectrumControl, FeedersAreToldOnceWhenTheControlGoes) {
+  App();
+  Watcher watcher;
+  auto* spectrum = new TMMSpectrum(nullptr, false);
+  TMMDisplayFeed* feed = spectrum;
+  feed->AddFeedWatcher(&watcher);
+  feed->AddFeedWatcher(&watcher);  // held in two slots
+  delete spectrum;
+  ASSERT_EQ(watcher.removed.size(), 1u);
+  EXPECT_EQ(watcher.removed[0], feed);
+}
+
+TEST(SpectrumControl, PeaksFallOnTheSharedTick) {
+  App();
+  TMMSpectrum spectrum;  // with its running 25 ms tick
+  spectrum.resize(128, 69);
+  spectrum.show();
+  spectrum.SetBitLength(b16Bit);
+  spectrum.SetPeakDelay(2);  // held for 5 ticks, then gone
+  spectrum.SetPeakSpeed(0);
+  spectrum.RefreshPCMData(BinSine(128, 1, {8}, 20000).data());
+  const auto peakOfBin8 = [&] {
+    for (const TDrawVal& run : spectrum.DrawArray())
+      if (run.Left >= 0 && spectrum.ColumnBins()[run.Left] == 8) return run.Peak;
+    return -1;
+  };
+  ASSERT_GT(peakOfBin8(), 0);
+  EXPECT_TRUE(WaitFor([&] { return peakOfBin8() == 0; }, 2000));
+}
