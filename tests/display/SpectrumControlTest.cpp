@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <cstring>
 #include <thread>
 
 #include "SpectrumSignals.h"
 #include "display/Spectrum.h"
+#include "engine/Connector.h"
 
 namespace {
 
@@ -98,4 +100,41 @@ TEST(SpectrumControl, PeaksFallOnTheSharedTick) {
   };
   ASSERT_GT(peakOfBin8(), 0);
   EXPECT_TRUE(WaitFor([&] { return peakOfBin8() == 0; }, 2000));
+}
+
+TEST(SpectrumControl, PlayerChainFeedsTheDisplayFromTheAudioThread) {
+  App();
+  TMMSpectrum spectrum(nullptr, false);
+  spectrum.resize(128, 69);
+  spectrum.show();
+  TWaveFormatEx format{};
+  pcmBuildWaveHeader(&format, 16, 2, 44100);
+  TMMDSPComponent output;  // stands where the wave output sits
+  output.SetPWaveFormat(&format);
+  TMMConnector connector;
+  connector.SetRealTime(false);
+  connector.SetSynchronize(false);
+  output.SetOutput(&connector);
+  connector.SetBufferSize(4096);
+  connector.SetSpectrum1(&spectrum);
+  connector.Opened();
+  connector.Started();
+  ASSERT_EQ(spectrum.SampleRate(), 44100);
+  ASSERT_EQ(spectrum.Mode(), mStereo);
+  // 44100 / 128 * 12 Hz: bin 12 of the 128-point analysis.
+  const auto sine = BinSine(1024, 2, {96}, 16000);  // 96 / 1024 = 12 / 128
+  const int64_t before = spectrum.FramesPresented();
+  std::thread audio([&] {
+    for (int b = 0; b < 3; ++b) {
+      PMMWaveHdr header = AllocWaveHeader(4096);
+      std::memcpy(header->lpData, sine.data(), 4096);
+      header->dwBytesRecorded = 4096;
+      connector.BufferReady(header);
+      FreeWaveHeader(header);
+    }
+  });
+  audio.join();
+  EXPECT_EQ(spectrum.FramesPresented() - before, 3);
+  EXPECT_EQ(spectrum.GetPeak().Bin, 12);
+  connector.Stopped();
 }
