@@ -266,3 +266,70 @@ TEST(SpectrumAnalysis, ResetClearsDataAndAsksForMore) {
   s.Feed(BinSine(128, 1, {8}, 20000));  // ignored while disabled
   EXPECT_EQ(s.a.Magnitudes()[8], 0);
 }
+
+TEST(SpectrumAnalysis, LogFrequencyAxisSpreadsTheLowBins) {
+  Analyzer s;  // 8000 Hz, N = 128: the axis runs from SR / N = 62.5 Hz over six octaves
+  s.a.SetLogFreq(true);
+  EXPECT_FLOAT_EQ(s.a.GetFrequency(0, 0), 62.5f);
+  EXPECT_NEAR(s.a.GetFrequency(kW - 1, 0), 4000.0f, 0.01f);
+  int previous = -1, runs = 0, firstRunWidth = 0;
+  for (const TDrawVal& run : s.a.DrawArray()) {
+    if (run.Left < 0) break;
+    const int bin = s.a.ColumnBins()[run.Left];
+    EXPECT_GT(bin, previous);
+    previous = bin;
+    if (runs++ == 0) firstRunWidth = run.Right - run.Left;
+  }
+  EXPECT_EQ(s.a.ColumnBins()[0], 0);
+  EXPECT_EQ(previous, 61);
+  EXPECT_GT(firstRunWidth, 10);  // the lowest octave takes a sixth of the width
+}
+
+TEST(SpectrumAnalysis, CustomColumnMapping) {
+  Analyzer s;
+  s.a.OnGetXScale = [](TComponent*, int32_t* bins, int32_t* ends) {
+    for (int c = 0; c < kW; ++c) {
+      bins[c] = c < 64 ? 5 : 20;
+      ends[c] = 0;
+    }
+  };
+  s.a.SetFrequencyScale(2);  // rebuilds the mapping through the handler
+  const TDrawArray& runs = s.a.DrawArray();
+  EXPECT_EQ(runs[0].Left, 0);
+  EXPECT_EQ(runs[0].Right, 64);
+  EXPECT_EQ(runs[1].Left, 64);
+  EXPECT_EQ(runs[1].Right, kW);
+  EXPECT_EQ(runs[2].Left, -1);
+}
+
+TEST(SpectrumAnalysis, GivenMagnitudesAndFFTData) {
+  Analyzer s;
+  // 16 * 32768 is a full-scale magnitude: full height on the linear axis at VerticalScale 100.
+  std::vector<int32_t> magnitudes(64, 0);
+  magnitudes[8] = 16 * 32768;
+  magnitudes[20] = 16 * 32768 / 4;
+  s.a.RefreshMagnitudeData(magnitudes.data());
+  EXPECT_EQ(s.ValueAtBin(8), kH);
+  EXPECT_EQ(s.ValueAtBin(20), kH / 4);
+  std::vector<int16_t> fft(128, 0);
+  fft[2 * 20] = 3 * 32768 / 5;  // re
+  fft[2 * 20 + 1] = 4 * 32768 / 5;  // im: |X| = full scale
+  s.a.RefreshFFTData(fft.data());
+  EXPECT_NEAR(s.ValueAtBin(20), kH, 1);
+  EXPECT_EQ(s.ValueAtBin(8), 0);
+}
+
+TEST(SpectrumAnalysis, ExponentialSmoothingApproachesTheInput) {
+  Analyzer plain, smooth;
+  smooth.a.SetDecayMode(dmExponential);
+  smooth.a.SetDecay(2);  // factor 0.1: each frame keeps a tenth of the state
+  const auto block = BinSine(128, 1, {8}, 20000);
+  plain.Feed(block);
+  const double m = plain.a.Magnitudes()[8];
+  double state = 0;
+  for (int frame = 0; frame < 3; ++frame) {
+    smooth.Feed(block);
+    state = state * 0.1 + 0.9 * m;
+    EXPECT_NEAR(smooth.a.Magnitudes()[8], std::floor(state), 1.0) << "frame " << frame;
+  }
+}

@@ -238,3 +238,29 @@ TEST(SpectrumDrawing, DisabledControlShowsFlatValuesInTheInactiveColour) {
   const QImage image = s.Frame();
   for (int x = 0; x < kW; ++x) EXPECT_EQ(At(image, x, kH - 1), Rgb(clTeal)) << x;
 }
+
+TEST(SpectrumDrawing, CustomBarDrawingReplacesTheSpots) {
+  TSpectrumRenderer s(nullptr, false);
+  PlayerSettings(s);
+  s.SetKind(skBars);
+  int bars = 0, clears = 0, highest = 0;
+  QRect widest;
+  s.OnClearBackground = [&](TComponent*, QImage& canvas, const QRect& rect) {
+    ++clears;
+    canvas.fill(Qt::blue);
+    EXPECT_EQ(rect, QRect(0, 0, kW, kH));
+  };
+  s.OnDrawBar = [&](TComponent*, QImage&, int32_t, int32_t level, const QRect& rect) {
+    ++bars;
+    highest = std::max(highest, level);
+    if (rect.width() > widest.width()) widest = rect;
+  };
+  const auto block = BinSine(128, 2, {10}, 30000);
+  s.SetVerticalScale(100);
+  s.RefreshPCMData(block.data());
+  EXPECT_EQ(clears, 1);
+  EXPECT_EQ(bars, 32);              // one call per run
+  EXPECT_GT(highest, 35);           // levels are pixels now, not spots
+  EXPECT_EQ(widest.width(), 4);
+  EXPECT_EQ(At(s.Frame(), 0, 0), qRgb(0, 0, 255) & 0xFFFFFF);
+}
