@@ -16,8 +16,9 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "tests_display";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: tearing Qt down in the exit handlers crashes on the offscreen platform.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
