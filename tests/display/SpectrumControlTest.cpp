@@ -139,3 +139,24 @@ TEST(SpectrumControl, PlayerChainFeedsTheDisplayFromTheAudioThread) {
   EXPECT_EQ(spectrum.GetPeak().Bin, 12);
   connector.Stopped();
 }
+
+TEST(SpectrumControl, PeakFrequencyIsWrittenAboveTheStrongestColumn) {
+  App();
+  const auto whitePixels = [](bool displayPeak) {
+    TMMSpectrum spectrum(nullptr, false);
+    spectrum.resize(128, 69);
+    spectrum.show();
+    spectrum.SetBitLength(b16Bit);
+    spectrum.SetKind(skBars);
+    spectrum.SetDisplayPeak(displayPeak);
+    spectrum.RefreshPCMData(BinSine(128, 1, {8}, 20000).data());
+    App().processEvents();
+    const QImage shown = spectrum.grab().toImage();
+    int white = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) white += (shown.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    return white;
+  };
+  EXPECT_EQ(whitePixels(false), 0);
+  EXPECT_GT(whitePixels(true), 10);  // "732.1 Hz" in white
+}
