@@ -11,11 +11,13 @@
 #include <QEventLoop>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "display/Spectrum.h"
+#include "engine/Connector.h"
 #include "dsp/FFT.h"
 
 namespace {
@@ -86,15 +88,32 @@ void BM_RealFFT128Alone(benchmark::State& state) {
   DoneRealFFT(fft);
 }
 
-// Three seconds of real-time delivery on an audio thread while the main thread paints.
+// Three seconds of real-time delivery: a thread standing where the wave output's worker sits
+// pushes each played buffer into the player's connector (immediate mode) while the main
+// thread paints.
 void BM_RealTimeCoreShare(benchmark::State& state) {
   TMMSpectrum spectrum;
   PlayerSettings(spectrum, skLines);
+  TWaveFormatEx format{};
+  pcmBuildWaveHeader(&format, 16, 2, 44100);
+  TMMDSPComponent output;
+  output.SetPWaveFormat(&format);
+  TMMConnector connector;
+  connector.SetRealTime(false);
+  connector.SetSynchronize(false);
+  connector.SetSpeed(4000);
+  output.SetOutput(&connector);
+  connector.SetBufferSize(kBufferBytes);
+  connector.SetSpectrum1(&spectrum);
+  connector.Opened();
+  connector.Started();
   const std::vector<int16_t> music = Music(44100 * 4);
   const auto period = std::chrono::microseconds(int64_t(1e6) * kBufferBytes / kBytesPerSecond);
+  PMMWaveHdr header = AllocWaveHeader(kBufferBytes);
   for (auto _ : state) {
     QEventLoop loop;
     const double cpuBefore = ProcessCpuSeconds();
+    const int64_t framesBefore = spectrum.FramesPresented();
     QElapsedTimer wall;
     wall.start();
     std::thread audio([&] {
@@ -102,7 +121,9 @@ void BM_RealTimeCoreShare(benchmark::State& state) {
       const size_t buffers = music.size() * 2 / kBufferBytes;
       for (size_t b = 0; b < 3 * kBytesPerSecond / kBufferBytes; ++b) {
         std::this_thread::sleep_until(due);
-        spectrum.RefreshPCMData(music.data() + (b % buffers) * kBufferBytes / 2);
+        std::memcpy(header->lpData, music.data() + (b % buffers) * kBufferBytes / 2, kBufferBytes);
+        header->dwBytesRecorded = kBufferBytes;
+        connector.BufferReady(header);
         due += period;
       }
       QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -112,8 +133,10 @@ void BM_RealTimeCoreShare(benchmark::State& state) {
     const double seconds = wall.nsecsElapsed() / 1e9;
     const double share = (ProcessCpuSeconds() - cpuBefore) / seconds;
     state.counters["core_share_%"] = 100.0 * share;
-    state.counters["frames_shown"] = static_cast<double>(spectrum.FramesPresented());
+    state.counters["frames_shown"] = static_cast<double>(spectrum.FramesPresented() - framesBefore);
   }
+  connector.Stopped();
+  FreeWaveHeader(header);
   state.SetLabel("process CPU time / wall time while 44.1 kHz stereo plays, lines kind");
 }
 
