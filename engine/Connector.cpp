@@ -376,9 +376,9 @@ void TMMConnector::BufferLoad(PWaveHdr lpWaveHdr, bool& MoreBuffers) {
 
 void TMMConnector::NewBuffer(PWaveHdr Header) {
   if (FInput == nullptr || !FEnabled || FPaused || (!FIsPCM && !FConverting) || Header == nullptr) return;
-  FArrivalTime = NowMicroseconds();
   {
     TCriticalSectionGuard guard(FLock);
+    FArrivalTime = NowMicroseconds();
     if (FDataPtr == nullptr) return;
     FDataBytes = Min(Min(static_cast<int32_t>(Header->dwBytesRecorded), GetBufferSize()), FDataSize);
     if (FDataBytes <= 0) return;
