@@ -337,6 +337,11 @@ void TSpectrumAnalyzer::LiftPeak(TDrawVal& Run, int32_t Level) const {
   }
 }
 
+TDrawArray TSpectrumAnalyzer::CopyDrawArray() {
+  std::lock_guard<std::recursive_mutex> guard(FLock);
+  return FDrawArray;
+}
+
 void TSpectrumAnalyzer::PeakTick() {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   if (FNumPeaks <= 0 || InfoShown()) return;

@@ -88,8 +88,10 @@ class TSpectrumAnalyzer : public TComponent {
   float DecayFactor() const { return FFactor; }
   int32_t AverageLength() const { return FAvgLength; }
 
-  // The last frame's values, for drawing and inspection.
+  // The last frame's values, for drawing and inspection while no frame is made or ticked.
   const TDrawArray& DrawArray() const { return FDrawArray; }
+  // A copy taken under the lock, safe while frames are made and peaks fall.
+  TDrawArray CopyDrawArray();
   const std::vector<int32_t>& ColumnBins() const { return FColumnBin; }
   const std::vector<int32_t>& ColumnEnds() const { return FColumnEnd; }
   const int32_t* Magnitudes() const { return FMagnitudes.data(); }

@@ -95,7 +95,7 @@ TEST(SpectrumControl, PeaksFallOnTheSharedTick) {
   spectrum.SetPeakSpeed(0);
   spectrum.RefreshPCMData(BinSine(128, 1, {8}, 20000).data());
   const auto peakOfBin8 = [&] {
-    for (const TDrawVal& run : spectrum.DrawArray())
+    for (const TDrawVal& run : spectrum.CopyDrawArray())
       if (run.Left >= 0 && spectrum.ColumnBins()[run.Left] == 8) return run.Peak;
     return -1;
   };
