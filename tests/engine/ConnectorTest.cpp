@@ -192,3 +192,17 @@ TEST(Connector, ManualTriggerFromAnotherThreadRunsOnTheMainThread) {
   chain.connector.Trigger();  // on the main thread: at once, the next slice
   EXPECT_EQ(display.firstBytes, (std::vector<uint8_t>{0, 1}));
 }
+
+TEST(Connector, IdleHookLivesWhileARealTimeConnectorIsRegistered) {
+  Chain chain(true, false);
+  chain.connector.SetEnterIdle(true);
+  FakeDisplay display(1024);
+  chain.connector.SetSpectrum1(&display);
+  chain.Start();
+  EXPECT_TRUE(TMMConnector::IdleHookInstalled());
+  ASSERT_TRUE(PumpUntil([&] { return chain.connector.Triggering(); }, 1000));
+  chain.connector.SetAutoTrigger(false);  // unregisters: no connector left in the loop
+  EXPECT_FALSE(TMMConnector::IdleHookInstalled());
+  EXPECT_FALSE(chain.connector.Triggering());
+  chain.connector.SetEnterIdle(false);
+}
