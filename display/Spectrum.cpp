@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
 #include <cstring>
@@ -107,7 +108,45 @@ void TMMSpectrum::paintEvent(QPaintEvent*) {
   const QRect area = DrawingArea();
   if (!frame.isNull()) painter.drawImage(area.topLeft(), frame);
   painter.translate(area.topLeft());
-  PaintPeakLabel(painter, label);
+  if (FInfoShown)
+    PaintInfo(painter);
+  else
+    PaintPeakLabel(painter, label);
+}
+
+void TMMSpectrum::mousePressEvent(QMouseEvent* Event) {
+  if (!FShowInfo || !Enabled()) return;
+  FInfoShown = true;
+  FInfoPoint = Event->position().toPoint() - DrawingArea().topLeft();
+  update();
+}
+
+void TMMSpectrum::mouseMoveEvent(QMouseEvent* Event) {
+  if (!FInfoShown) return;
+  FInfoPoint = Event->position().toPoint() - DrawingArea().topLeft();
+  update();
+}
+
+void TMMSpectrum::mouseReleaseEvent(QMouseEvent*) {
+  if (FInfoShown) ResetData();
+}
+
+void TMMSpectrum::EndInfo() {
+  if (!FInfoShown.exchange(false)) return;
+  QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+}
+
+void TMMSpectrum::PaintInfo(QPainter& Painter) {
+  const float freq = GetFrequency(FInfoPoint.x(), FInfoPoint.y());
+  const float amp = GetAmplitude(FInfoPoint.x(), FInfoPoint.y());
+  const QString text = QString::asprintf("%.1f Hz", double(freq)) + "\n" +
+                       (LogAmp() ? QString::asprintf("%.1f dB", double(amp)) : QString::asprintf("%.3f", double(amp)));
+  QFont font("MS Sans Serif");
+  font.setPointSize(8);
+  font.setBold(true);
+  Painter.setFont(font);
+  Painter.setPen(QColor(ColorToRgb(INFOCOLOR)));
+  Painter.drawText(QRect(2, 2, AreaWidth() - 4, AreaHeight() - 4), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
 void TMMSpectrum::PaintScales(QPainter& Painter) {

@@ -44,15 +44,23 @@ class TMMSpectrum : public QWidget, public TSpectrumRenderer, public TMMDisplayF
   void resizeEvent(QResizeEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
   void hideEvent(QHideEvent* Event) override;
+  // With ShowInfo, holding a mouse button shows the frequency and amplitude under the pointer;
+  // analysis pauses meanwhile.
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
 
   void Present() override;
   void Invalidate() override;
   bool IsShowing() const override { return FShowing.load(); }
+  bool InfoShown() const override { return FInfoShown.load(); }
+  void EndInfo() override;
 
  private:
   void UpdateArea();
   void PaintScales(class QPainter& Painter);
   void PaintPeakLabel(class QPainter& Painter, const TPeakLabel& Label);
+  void PaintInfo(class QPainter& Painter);
 
   bool FDrawAmpScale = false;
   bool FDrawFreqScale = false;
@@ -66,4 +74,6 @@ class TMMSpectrum : public QWidget, public TSpectrumRenderer, public TMMDisplayF
   std::atomic<bool> FUpdatePending{false};
   std::atomic<bool> FShowing{false};
   std::atomic<int64_t> FPresented{0};
+  std::atomic<bool> FInfoShown{false};
+  QPoint FInfoPoint;
 };

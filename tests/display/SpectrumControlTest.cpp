@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <cstring>
 #include <thread>
@@ -159,4 +160,24 @@ TEST(SpectrumControl, PeakFrequencyIsWrittenAboveTheStrongestColumn) {
   };
   EXPECT_EQ(whitePixels(false), 0);
   EXPECT_GT(whitePixels(true), 10);  // "732.1 Hz" in white
+}
+
+TEST(SpectrumControl, HoldingTheMouseShowsInformationAndPausesAnalysis) {
+  App();
+  TMMSpectrum spectrum(nullptr, false);
+  spectrum.resize(128, 69);
+  spectrum.show();
+  spectrum.SetBitLength(b16Bit);
+  const auto block = BinSine(128, 1, {8}, 20000);
+  QTest::mousePress(&spectrum, Qt::LeftButton, {}, QPoint(64, 10));
+  const int64_t before = spectrum.FramesPresented();
+  spectrum.RefreshPCMData(block.data());
+  EXPECT_EQ(spectrum.FramesPresented(), before);
+  QTest::mouseRelease(&spectrum, Qt::LeftButton, {}, QPoint(64, 10));
+  spectrum.RefreshPCMData(block.data());
+  EXPECT_EQ(spectrum.FramesPresented(), before + 2);  // the reset's repaint and the block
+  spectrum.SetShowInfo(false);
+  QTest::mousePress(&spectrum, Qt::LeftButton, {}, QPoint(64, 10));
+  spectrum.RefreshPCMData(block.data());
+  EXPECT_EQ(spectrum.FramesPresented(), before + 3);
 }
