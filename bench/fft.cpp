@@ -10,6 +10,12 @@
 
 namespace {
 
+// Seconds per single transform, printed beside the iteration time.
+void ReportPerTransform(benchmark::State& state, int transformsPerIteration) {
+  state.counters["per_transform"] = benchmark::Counter(static_cast<double>(transformsPerIteration) * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 std::vector<TfCplx> Signal(int n) {
   std::mt19937 rng(1);
   std::uniform_real_distribution<float> v(-1, 1);
@@ -29,8 +35,8 @@ void BM_OurComplexFFT(benchmark::State& state) {
     DoCplxFFTb(fft, data.data(), -1);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(2 * state.iterations());
-  state.SetLabel("N=" + std::to_string(1 << order) + ", 2 transforms per iteration");
+  ReportPerTransform(state, 2);
+  state.SetLabel("N=" + std::to_string(1 << order) + ", forward + inverse per iteration");
   DoneCplxFFT(fft);
 }
 
@@ -56,8 +62,8 @@ void BM_FFTWComplexFFT(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(2 * state.iterations());
-  state.SetLabel("N=" + std::to_string(n) + ", 2 transforms per iteration");
+  ReportPerTransform(state, 2);
+  state.SetLabel("N=" + std::to_string(n) + ", forward + inverse per iteration");
   fftwf_destroy_plan(forward);
   fftwf_destroy_plan(inverse);
   fftwf_free(data);
@@ -74,7 +80,7 @@ void BM_OurRealFFT(benchmark::State& state) {
     DoRealFFT(fft, data.data(), 1);
     benchmark::DoNotOptimize(data.data());
   }
-  state.SetItemsProcessed(state.iterations());
+  ReportPerTransform(state, 1);
   DoneRealFFT(fft);
 }
 
@@ -90,7 +96,7 @@ void BM_FFTWRealFFT(benchmark::State& state) {
     fftwf_execute(plan);
     benchmark::DoNotOptimize(out);
   }
-  state.SetItemsProcessed(state.iterations());
+  ReportPerTransform(state, 1);
   fftwf_destroy_plan(plan);
   fftwf_free(in);
   fftwf_free(out);

@@ -39,7 +39,9 @@ std::vector<int16_t> Music(size_t frames) {
 
 void PlayerSettings(TMMSpectrum& s, TMMSpectrumKind kind) {
   s.resize(128, 69);
-  s.SetPCMWaveFormat(TPCMWaveFormat{1, 2, 44100, kBytesPerSecond, 4, 16});
+  TWaveFormatEx format{};
+  pcmBuildWaveHeader(&format, 16, 2, 44100);
+  s.SetPCMFormat(&format);
   s.SetGain(sg6db);
   s.SetDecayMode(dmStepUp);
   s.SetDecay(6);

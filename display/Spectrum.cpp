@@ -31,6 +31,16 @@ TMMSpectrum::~TMMSpectrum() {
   StopTick();
 }
 
+void TMMSpectrum::SetPCMFormat(const TWaveFormatEx* Format) {
+  TPCMWaveFormat record{};
+  if (Format != nullptr) std::memcpy(&record, Format, sizeof(record));
+  SetPCMWaveFormat(record);
+}
+
+void TMMSpectrum::RefreshPCMData(const void* Data, int32_t Bytes) {
+  if (Bytes >= BytesPerSpectrum()) TSpectrumAnalyzer::RefreshPCMData(Data);
+}
+
 QRect TMMSpectrum::DrawingArea() const {
   QRect area = rect();
   if (FDrawAmpScale) area.adjust(kAmpScaleWidth, 0, -kAmpScaleWidth, 0);

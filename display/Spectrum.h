@@ -8,18 +8,24 @@
 #include <mutex>
 
 #include "display/SpectrumRenderer.h"
-#include "engine/DisplayFeed.h"
+#include "dsp/SpectrumTarget.h"
 
-class TMMSpectrum : public QWidget, public TSpectrumRenderer, public TMMDisplayFeed {
+// Fed by the connector through the engine's display interface, or drawn on request by the
+// equalizer's preview (the spectrum target).
+class TMMSpectrum : public QWidget, public TSpectrumRenderer, public TMMSpectrumTarget {
  public:
   explicit TMMSpectrum(QWidget* Parent = nullptr, bool RunTick = true);
   ~TMMSpectrum() override;
 
   // The display feed.
   int32_t RefreshSize() const override { return BytesPerSpectrum(); }
-  void SetPCMWaveFormat(const TPCMWaveFormat& Format) override { TSpectrumAnalyzer::SetPCMWaveFormat(Format); }
-  void RefreshPCMData(const void* Buffer) override { TSpectrumAnalyzer::RefreshPCMData(Buffer); }
+  // A format the analysis cannot read raises EMMSpectrumError.
+  void SetPCMFormat(const TWaveFormatEx* Format) override;
+  // A slice shorter than one analysis block is ignored; of a longer one the first block is used.
+  void RefreshPCMData(const void* Data, int32_t Bytes) override;
+  using TSpectrumAnalyzer::RefreshPCMData;
   void ResetData() override { TSpectrumAnalyzer::ResetData(); }
+  void SetWindow(TMMFFTWindow Value) override { TSpectrumAnalyzer::SetWindow(Value); }
 
   bool DrawAmpScale() const { return FDrawAmpScale; }
   void SetDrawAmpScale(bool Value);
@@ -53,6 +59,7 @@ class TMMSpectrum : public QWidget, public TSpectrumRenderer, public TMMDisplayF
   void Present() override;
   void Invalidate() override;
   bool IsShowing() const override { return FShowing.load(); }
+  void DataNeeded() override { TMMSpectrumTarget::NeedData(); }
   bool InfoShown() const override { return FInfoShown.load(); }
   void EndInfo() override;
 

@@ -311,7 +311,9 @@ void TSpectrumAnalyzer::InitializeData() {
     FPeak = TPeak{};
     ResetSmoothing();
   }
-  if (FEnabled && OnNeedData) OnNeedData(this);
+  if (!FEnabled) return;
+  if (OnNeedData) OnNeedData(this);
+  DataNeeded();
 }
 
 void TSpectrumAnalyzer::ResetSmoothing() {

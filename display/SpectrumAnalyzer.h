@@ -114,6 +114,8 @@ class TSpectrumAnalyzer : public TComponent {
   virtual bool IsShowing() const { return true; }
   virtual bool InfoShown() const { return false; }
   virtual void EndInfo() {}
+  // The data was cleared: a data source that draws on request refills it (after OnNeedData).
+  virtual void DataNeeded() {}
 
   // Turns the magnitudes into the draw array's values and the peak record (under FLock).
   void ComputeDisplayValues();

@@ -6,6 +6,19 @@
 
 #include "engine/Component.h"
 
+// A PCM format record: the wave format fields without the trailing extra-size field.
+#pragma pack(push, 1)
+struct TPCMWaveFormat {
+  uint16_t wFormatTag;
+  uint16_t nChannels;
+  uint32_t nSamplesPerSec;
+  uint32_t nAvgBytesPerSec;
+  uint16_t nBlockAlign;
+  uint16_t wBitsPerSample;
+};
+#pragma pack(pop)
+static_assert(sizeof(TPCMWaveFormat) == 16, "TPCMWaveFormat keeps the PCMWAVEFORMAT layout");
+
 enum TMMSpectrumKind { skDots, skLines, skVLines, skBars, skPeaks, skScroll };
 enum TMMSpectrumGain { sgNone, sg3db, sg6db, sg9db, sg12db };
 enum TMMDecayMode { dmNone, dmStepUp, dmExponential, dmUniform };

@@ -96,14 +96,20 @@ class SplitRadix {
       : FRe(Re), FIm(Im), FTwiddle(Twiddle), FN(N) {}
 
   void Block(int32_t Offset, int32_t L) {
-    if (L < 2) return;
-    if (L == 2) {
-      Butterfly2(Offset);
-      return;
+    switch (L) {
+      case 1: return;
+      case 2: Butterfly2(Offset); return;
+      case 4: Block4(Offset); return;
+      case 8: Block8(Offset); return;
+      default: break;
     }
     const int32_t Q = L / 4;
     const int32_t step = FN / L;
-    for (int32_t k = 0; k < Q; ++k) LButterfly(Offset + k, Q, k, L, step);
+    const int32_t eighth = L / 8;
+    LButterfly<kUnit>(Offset, Q, nullptr);
+    for (int32_t k = 1; k < eighth; ++k) LButterfly<kTable>(Offset + k, Q, FTwiddle + 4 * (k * step - 1));
+    LButterfly<kEighth>(Offset + eighth, Q, nullptr);
+    for (int32_t k = eighth + 1; k < Q; ++k) LButterfly<kTable>(Offset + k, Q, FTwiddle + 4 * (k * step - 1));
     Block(Offset, 2 * Q);
     Block(Offset + 2 * Q, Q);
     Block(Offset + 3 * Q, Q);
@@ -119,7 +125,24 @@ class SplitRadix {
     R(a + 1) = ar - br; I(a + 1) = ai - bi;
   }
 
-  void LButterfly(int32_t a, int32_t Q, int32_t k, int32_t L, int32_t step) {
+  // Blocks of 8 points and fewer need only the factors 1, -j and sqrt(2)/2.
+  void Block4(int32_t a) {
+    LButterfly<kUnit>(a, 1, nullptr);
+    Butterfly2(a);
+  }
+
+  void Block8(int32_t a) {
+    LButterfly<kUnit>(a, 2, nullptr);
+    LButterfly<kEighth>(a + 1, 2, nullptr);
+    Block4(a);
+    Butterfly2(a + 4);
+    Butterfly2(a + 6);
+  }
+
+  enum TwiddleKind { kUnit, kEighth, kTable };
+
+  template <TwiddleKind Kind>
+  void LButterfly(int32_t a, int32_t Q, const float* w) {
     const int32_t b = a + Q, c = a + 2 * Q, d = a + 3 * Q;
     const float dr = R(a) - R(c), di = I(a) - I(c);
     const float er = R(b) - R(d), ei = I(b) - I(d);
@@ -133,15 +156,14 @@ class SplitRadix {
     } else {
       ur = dr - ei; ui = di + er; vr = dr + ei; vi = di - er;
     }
-    if (k == 0) {
+    if (Kind == kUnit) {
       R(c) = ur; I(c) = ui; R(d) = vr; I(d) = vi;
       return;
     }
     float c1, s1, c3, s3;
-    if (8 * k == L) {
+    if (Kind == kEighth) {
       c1 = kHalfSqrt2; s1 = -kHalfSqrt2; c3 = -kHalfSqrt2; s3 = -kHalfSqrt2;
     } else {
-      const float* w = FTwiddle + 4 * (k * step - 1);
       c1 = w[0]; s1 = w[1]; c3 = w[2]; s3 = w[3];
     }
     if (Inverse) { s1 = -s1; s3 = -s3; }

@@ -39,21 +39,21 @@ bool Scale16Run(int16_t* Data, int32_t Count, int32_t EvenGain, int32_t OddGain)
     for (int32_t i = 0; i < Count; ++i) Data[i] = Scale16(Data[i], (i & 1) ? OddGain : EvenGain, limited);
     return limited;
   }
+  int32_t gains[8];
+  for (int32_t u = 0; u < 8; ++u) gains[u] = (u & 1) ? OddGain : EvenGain;
   int32_t clipped = 0;
   int32_t i = 0;
-  for (; i + 2 <= Count; i += 2) {
-    for (int32_t u = 0; u < 2; ++u) {
-      const int32_t v = (int32_t{Data[i + u]} * (u ? OddGain : EvenGain)) >> 14;
+  for (; i + 8 <= Count; i += 8) {
+    for (int32_t u = 0; u < 8; ++u) {
+      const int32_t v = (int32_t{Data[i + u]} * gains[u]) >> 14;
       const int32_t c = v > 32767 ? 32767 : (v < -32768 ? -32768 : v);
       clipped |= v ^ c;
       Data[i + u] = static_cast<int16_t>(c);
     }
   }
-  if (i < Count) {
-    bool limited = false;
-    Data[i] = Scale16(Data[i], EvenGain, limited);
-    clipped |= limited;
-  }
+  bool limited = false;
+  for (; i < Count; ++i) Data[i] = Scale16(Data[i], gains[i & 1], limited);
+  clipped |= limited;
   return clipped != 0;
 }
 

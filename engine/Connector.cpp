@@ -25,12 +25,6 @@ int64_t NowMicroseconds() {
       .count();
 }
 
-TPCMWaveFormat PcmRecordOf(const TWaveFormatEx& Format) {
-  TPCMWaveFormat record;
-  std::memcpy(&record, &Format, sizeof(record));
-  return record;
-}
-
 }  // namespace
 
 // The state all connectors share: the live list, the hidden window that runs the real-time
@@ -281,10 +275,11 @@ void TMMConnector::SetWaveParams() {
   }
   if (!FIsPCM && !FConverting) return;
   FSilence = format->wBitsPerSample == 8 ? 128 : 0;
-  const TPCMWaveFormat record = PcmRecordOf(*format);
+  TWaveFormatEx record = *format;
+  record.cbSize = 0;
   TCriticalSectionGuard guard(FLock);
   for (TMMDisplayFeed* display : FSpectrum)
-    if (display != nullptr) display->SetPCMWaveFormat(record);
+    if (display != nullptr) display->SetPCMFormat(&record);
 }
 
 // ---- chain notifications ----
@@ -416,7 +411,7 @@ void TMMConnector::ProcessSpectrums() {
     return;
   }
   for (TMMDisplayFeed* display : FSpectrum)
-    if (display != nullptr) display->RefreshPCMData(FDataPtr + offset);
+    if (display != nullptr) display->RefreshPCMData(FDataPtr + offset, slice);
   ++FSpectrumCount;
 }
 

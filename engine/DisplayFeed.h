@@ -1,22 +1,11 @@
 #pragma once
-// What the engine asks of a display it feeds with PCM slices. Displays live above the engine,
-// so the engine sees them only through this interface and never includes a display.
+// What the engine side feeds a display through, so that nothing below the display layer
+// needs to know one.
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
-// A PCM format record: the wave format fields without the trailing extra-size field.
-#pragma pack(push, 1)
-struct TPCMWaveFormat {
-  uint16_t wFormatTag;
-  uint16_t nChannels;
-  uint32_t nSamplesPerSec;
-  uint32_t nAvgBytesPerSec;
-  uint16_t nBlockAlign;
-  uint16_t wBitsPerSample;
-};
-#pragma pack(pop)
-static_assert(sizeof(TPCMWaveFormat) == 16, "TPCMWaveFormat keeps the PCMWAVEFORMAT layout");
+#include "engine/WaveFormat.h"
 
 class TMMDisplayFeed;
 
@@ -36,11 +25,11 @@ class TMMDisplayFeed {
   TMMDisplayFeed(const TMMDisplayFeed&) = delete;
   TMMDisplayFeed& operator=(const TMMDisplayFeed&) = delete;
 
-  // Bytes of PCM data one refresh consumes.
+  // Bytes of PCM the display wants per refresh.
   virtual int32_t RefreshSize() const = 0;
-  virtual void SetPCMWaveFormat(const TPCMWaveFormat& Format) = 0;
-  // Buffer holds RefreshSize() bytes in the format last given.
-  virtual void RefreshPCMData(const void* Buffer) = 0;
+  virtual void SetPCMFormat(const TWaveFormatEx* Format) = 0;
+  // One slice of PCM in the format last set.
+  virtual void RefreshPCMData(const void* Data, int32_t Bytes) = 0;
   virtual void ResetData() = 0;
 
   // A watcher registered n times must be removed n times.

@@ -10,8 +10,9 @@ void pcmBuildWaveHeader(PWaveFormatEx Format, uint16_t Bits, uint16_t Channels, 
   Format->nChannels = Channels;
   Format->nSamplesPerSec = static_cast<uint32_t>(SampleRate);
   Format->wBitsPerSample = Bits;
-  Format->nBlockAlign = static_cast<uint16_t>((Bits * Channels) / 8);
-  Format->nAvgBytesPerSec = static_cast<uint32_t>(Format->nBlockAlign * SampleRate);
+  // Widened first: the product of two 16-bit values does not fit an int.
+  Format->nBlockAlign = static_cast<uint16_t>((uint32_t{Bits} * Channels) / 8);
+  Format->nAvgBytesPerSec = static_cast<uint32_t>(uint64_t{Format->nBlockAlign} * static_cast<uint32_t>(SampleRate));
   Format->cbSize = 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Events, critical sections and worker threads with the semantics the components expect.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -93,9 +94,10 @@ class TThread {
   std::thread FThread;
   std::mutex FStateLock;
   std::condition_variable FStateChanged;
-  volatile bool FTerminated = false;
-  bool FStarted = false;
-  bool FFinished = false;
+  // Read by other threads without the state lock.
+  std::atomic<bool> FTerminated{false};
+  std::atomic<bool> FStarted{false};
+  std::atomic<bool> FFinished{false};
   bool FFreeOnTerminate = false;
   TThreadPriority FPriority = tpNormal;
   int FKernelId = 0;

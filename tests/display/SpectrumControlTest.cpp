@@ -46,13 +46,15 @@ TEST(SpectrumControl, FramesFromAnAudioThreadReachTheScreenWhole) {
   spectrum.resize(128, 69);
   spectrum.show();
   TMMDisplayFeed& feed = spectrum;
-  feed.SetPCMWaveFormat(TPCMWaveFormat{1, 2, 44100, 176400, 4, 16});
+  TWaveFormatEx format{};
+  pcmBuildWaveHeader(&format, 16, 2, 44100);
+  feed.SetPCMFormat(&format);
   ASSERT_EQ(feed.RefreshSize(), 512);
   const int64_t before = spectrum.FramesPresented();
   std::thread audio([&] {
     for (int f = 0; f < 10; ++f) {
       const auto block = BinSine(128, 2, {4 + f, 20}, 12000);
-      feed.RefreshPCMData(block.data());
+      feed.RefreshPCMData(block.data(), 512);
     }
   });
   audio.join();

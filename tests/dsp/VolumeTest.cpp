@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "ChainHelpers.h"
@@ -88,6 +89,37 @@ TEST(Volume, SixteenBitScalingFloorsAndLimits) {
     EXPECT_EQ(pcmVolume(&mono, data.data(), static_cast<int32_t>(data.size() * 2), c.gain, 16384), c.limited)
         << c.gain;
     EXPECT_EQ(data, c.out) << c.gain;
+  }
+}
+
+TEST(Volume, LongBuffersMatchPerSampleFloorAndLimit) {
+  // Long runs go through the wide loop; odd lengths and gains outside 0 ... 65536 through the
+  // per-sample one. Out-of-range gains still give limited samples, never wrapped ones.
+  struct Case {
+    uint16_t channels;
+    size_t samples;
+    int32_t left, right;
+  };
+  const Case cases[] = {
+      {2, 4096, 8192, 24576}, {2, 4096, 32768, 16000}, {1, 4099, 40000, 40000},
+      {1, 4099, 12345, 12345}, {2, 1002, 70000, -5000}, {1, 777, -16384, -16384},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels, gains " << c.left << "/" << c.right);
+    const TWaveFormatEx format = PcmFormat(16, c.channels, 44100);
+    const std::vector<int16_t> in = Noise16(c.samples);
+    std::vector<int16_t> data = in;
+    const bool limited = pcmVolume(&format, data.data(), static_cast<int32_t>(2 * data.size()), c.left, c.right);
+    bool anyLimited = false;
+    for (size_t i = 0; i < in.size(); ++i) {
+      const int64_t gain = (c.channels == 2 && i % 2 == 1) ? c.right : c.left;
+      int64_t v = in[i] * gain;
+      v = (v >= 0 ? v : v - 16383) / 16384;  // floor
+      const int64_t want = std::clamp<int64_t>(v, -32768, 32767);
+      anyLimited |= want != v;
+      ASSERT_EQ(data[i], want) << "sample " << i;
+    }
+    EXPECT_EQ(limited, anyLimited);
   }
 }
 

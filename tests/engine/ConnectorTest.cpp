@@ -19,14 +19,15 @@ class FakeDisplay : public TMMDisplayFeed {
   explicit FakeDisplay(int32_t size) : size(size) {}
   ~FakeDisplay() override { NotifyFeedRemoval(); }
   int32_t RefreshSize() const override { return size; }
-  void SetPCMWaveFormat(const TPCMWaveFormat& f) override { format = f; }
-  void RefreshPCMData(const void* buffer) override {
+  void SetPCMFormat(const TWaveFormatEx* f) override { format = *f; }
+  void RefreshPCMData(const void* buffer, int32_t bytes) override {
+    EXPECT_EQ(bytes, size);
     firstBytes.push_back(*static_cast<const uint8_t*>(buffer));
     times.push_back(Clock::now());
   }
   void ResetData() override { ++resets; }
   int32_t size;
-  TPCMWaveFormat format{};
+  TWaveFormatEx format{};
   std::vector<uint8_t> firstBytes;
   std::vector<Clock::time_point> times;
   int resets = 0;

@@ -1,0 +1,251 @@
+#include "dsp/FFTFilter.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "dsp/FFT.h"
+#include "dsp/FFTWindow.h"
+#include "engine/GlobalMem.h"
+
+namespace {
+
+constexpr long double kPi = 3.14159265358979323846264338327950288L;
+
+int32_t FrameBytes(const TFFTFilter* F) { return F->Channels * 2; }
+int32_t BlockBytes(const TFFTFilter* F) { return FrameBytes(F) * F->FFTLen; }
+
+// Called with the lock held. Frequency sampling: a zero-phase response shifted to N/4,
+// windowed over M + 1 taps, and transformed back to a spectrum scaled by 1/N.
+void ComputeKernel(TFFTFilter* F) {
+  float A[kFFTFilterArray];
+  const int32_t N = F->FFTLen, M = F->HalfLen;
+  for (int32_t k = 0; k <= M; ++k) A[k] = F->Response[k];
+  for (int32_t k = M + 1; k < kFFTFilterArray; ++k) A[k] = 0;
+  A[0] *= 0.5f;
+  A[M] *= 0.5f;
+  for (int32_t k = 0; k <= M; ++k) {
+    const long double phase = k * kPi / 2;
+    F->Work[k] = TfCplx{static_cast<float>(A[k] * std::cos(phase)), static_cast<float>(A[k] * std::sin(phase))};
+  }
+  for (int32_t k = M + 1; k < kFFTFilterArray; ++k) F->Work[k] = TfCplx{0, 0};
+  DoCplxFFTb(F->FFT, F->Work, 1);
+  for (int32_t j = 0; j < N; ++j) {
+    A[j] = CalcWindowFunc(F->Window, j, M) * F->Work[j].re;
+    F->Work[j] = TfCplx{0, 0};
+  }
+  for (int32_t j = 0; j <= M; ++j) F->Work[j].re = A[j];
+  DoCplxFFTb(F->FFT, F->Work, -2);
+  std::memcpy(F->Kernel, F->Work, sizeof(TfCplx) * N);
+}
+
+// One N-frame block of one channel: Block in, Block out, the tail kept in Overlap.
+void FilterBlock(TFFTFilter* F, TFFTFilterChannel& C) {
+  const int32_t N = F->FFTLen, M = F->HalfLen;
+  TCriticalSectionGuard guard(F->Lock);
+  // The two halves of the block ride as real and imaginary parts of one transform; the
+  // kernel is real, so they come back apart.
+  for (int32_t n = 0; n < M; ++n) F->Work[n] = TfCplx{static_cast<float>(C.Block[n]), static_cast<float>(C.Block[n + M])};
+  for (int32_t n = M; n < N; ++n) F->Work[n] = TfCplx{0, 0};
+  DoCplxFFTb(F->FFT, F->Work, 1);
+  fvecMul2(N, F->Work, F->Kernel);
+  DoCplxFFTb(F->FFT, F->Work, -1);
+  for (int32_t j = 0; j < M; ++j) {
+    C.Block[j] = static_cast<int32_t>(F->Work[j].re + C.Overlap[j]);
+    C.Block[j + M] = static_cast<int32_t>(F->Work[j + M].re + F->Work[j].im);
+    C.Overlap[j] = F->Work[j + M].im;
+  }
+}
+
+// Filters the whole blocks queued in InBuf into OutBuf; returns whether a sample was limited.
+bool FilterQueued(TFFTFilter* F, TMMChannel Channel) {
+  const int32_t frames = F->Channels;
+  const int32_t blocks = F->InFill / FrameBytes(F) / F->FFTLen;
+  int32_t first = 0, last = frames - 1;
+  if (Channel == chLeft) {
+    last = 0;
+  } else if (Channel == chRight && frames == 2) {
+    first = 1;
+  }
+  bool limited = false;
+  int16_t* out = F->OutBuf + F->OutFill / 2;
+  for (int32_t ch = first; ch <= last; ++ch) {
+    TFFTFilterChannel& state = F->Channel[ch];
+    for (int32_t b = 0; b < blocks; ++b) {
+      const int32_t base = b * F->FFTLen * frames + ch;
+      for (int32_t n = 0; n < F->FFTLen; ++n) state.Block[n] = F->InBuf[base + n * frames];
+      FilterBlock(F, state);
+      for (int32_t n = 0; n < F->FFTLen; ++n) {
+        int32_t v = state.Block[n];
+        if (v > 32767) { v = 32767; limited = true; }
+        if (v < -32768) { v = -32768; limited = true; }
+        out[base + n * frames] = static_cast<int16_t>(v);
+      }
+    }
+  }
+  const int32_t processed = blocks * BlockBytes(F);
+  if (processed > 0) {
+    F->OutFill += processed;
+    F->InFill -= processed;
+    std::memmove(F->InBuf, reinterpret_cast<char*>(F->InBuf) + processed, F->InFill);
+  }
+  return limited;
+}
+
+// Hands out the oldest queued output at the end of Buffer, silence in front of it while the
+// queue fills. A single channel of stereo data touches only that channel's samples.
+void Deliver(TFFTFilter* F, TMMChannel Channel, char* Buffer, int32_t Bytes) {
+  const int32_t E = Bytes < F->OutFill ? Bytes : F->OutFill;
+  const int32_t lead = Bytes - E;
+  const bool single = F->Channels == 2 && (Channel == chLeft || Channel == chRight);
+  if (!single) {
+    std::memset(Buffer, 0, lead);
+    std::memcpy(Buffer + lead, F->OutBuf, E);
+  } else {
+    const int32_t which = Channel == chRight ? 1 : 0;
+    auto* samples = reinterpret_cast<int16_t*>(Buffer);
+    const int32_t leadSamples = lead / 2;
+    for (int32_t s = which; s < Bytes / 2; s += 2)
+      samples[s] = s < leadSamples ? 0 : F->OutBuf[s - leadSamples];
+  }
+  F->OutFill -= E;
+  std::memmove(F->OutBuf, reinterpret_cast<char*>(F->OutBuf) + E, F->OutFill);
+}
+
+int32_t Gcd(int32_t a, int32_t b) {
+  while (b != 0) {
+    const int32_t t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+// Output can only leave in whole blocks. When calls do not bring whole blocks, a lead-in of
+// silent frames queued once ahead of the first call makes every later call of that size
+// find its output ready, so no silence is ever inserted once audio flows. For whole-block
+// calls the lead-in is empty and the only delay is the kernel's N/4 frames.
+void Prime(TFFTFilter* F, int32_t Bytes) {
+  F->Primed = true;
+  const int32_t frames = Bytes / FrameBytes(F);
+  const int32_t lead = F->FFTLen - Gcd(frames, F->FFTLen);
+  std::memset(F->InBuf, 0, lead * FrameBytes(F));
+  F->InFill = lead * FrameBytes(F);
+}
+
+bool FilterChunk(TFFTFilter* F, TMMChannel Channel, char* Buffer, int32_t Bytes) {
+  std::memcpy(reinterpret_cast<char*>(F->InBuf) + F->InFill, Buffer, Bytes);
+  F->InFill += Bytes;
+  const bool limited = FilterQueued(F, Channel);
+  Deliver(F, Channel, Buffer, Bytes);
+  return limited;
+}
+
+}  // namespace
+
+PFFTFilter InitFFTFilter(const TWaveFormatEx* Format, int32_t MaxLen, int32_t WorkSize) {
+  if (Format == nullptr || Format->wFormatTag != WAVE_FORMAT_PCM || Format->wBitsPerSample != 16 ||
+      (Format->nChannels != 1 && Format->nChannels != 2))
+    return nullptr;
+  int32_t n = 2, order = 1;
+  const int32_t limit = MaxLen < kFFTFilterMaxLen ? MaxLen : kFFTFilterMaxLen;
+  if (limit < 2) return nullptr;
+  while (2 * n <= limit) {
+    n *= 2;
+    ++order;
+  }
+  auto* F = new (std::nothrow) TFFTFilter();
+  if (F == nullptr) return nullptr;
+  F->DataType = 1 | (Format->nChannels == 2 ? 2 : 0);
+  F->SampleRate = static_cast<int32_t>(Format->nSamplesPerSec);
+  F->Channels = Format->nChannels;
+  F->FFTLen = n;
+  F->HalfLen = n / 2;
+  F->Order = order;
+  F->Window = fwHamming;
+  // Room for one buffer on top of less than one block, whatever work size a caller names.
+  const int32_t work = WorkSize > BlockBytes(F) ? WorkSize : BlockBytes(F);
+  F->QueueBytes = 2 * work;
+  F->FFT = InitCplxFFT(order);
+  try {
+    F->InBuf = static_cast<int16_t*>(GlobalAllocMem(F->QueueBytes));
+    F->OutBuf = static_cast<int16_t*>(GlobalAllocMem(F->QueueBytes));
+  } catch (const std::bad_alloc&) {
+  }
+  if (F->FFT == nullptr || F->InBuf == nullptr || F->OutBuf == nullptr) {
+    DoneFFTFilter(F);
+    return nullptr;
+  }
+  ResetFFTFilter(F);
+  SetFFTFilterBand(F, 0, static_cast<float>(F->SampleRate / 2), 0);
+  return F;
+}
+
+void DoneFFTFilter(PFFTFilter& Filter) {
+  if (Filter == nullptr) return;
+  DoneCplxFFT(Filter->FFT);
+  GlobalFreeMem(Filter->InBuf);
+  GlobalFreeMem(Filter->OutBuf);
+  delete Filter;
+  Filter = nullptr;
+}
+
+void ResetFFTFilter(PFFTFilter Filter) {
+  if (Filter == nullptr) return;
+  TCriticalSectionGuard guard(Filter->QueueLock);
+  Filter->InFill = 0;
+  Filter->OutFill = 0;
+  Filter->Primed = false;
+  for (int32_t ch = 0; ch < Filter->Channels; ++ch) {
+    std::memset(Filter->Channel[ch].Block, 0, sizeof(Filter->Channel[ch].Block));
+    std::memset(Filter->Channel[ch].Overlap, 0, sizeof(Filter->Channel[ch].Overlap));
+  }
+}
+
+void SetFFTFilterWindow(PFFTFilter Filter, int32_t Window) {
+  if (Filter == nullptr) return;
+  TCriticalSectionGuard guard(Filter->Lock);
+  Filter->Window = Window;
+  ComputeKernel(Filter);
+}
+
+void SetFFTFilterBand(PFFTFilter Filter, float Low, float High, float GainDB) {
+  if (Filter == nullptr) return;
+  const int32_t nyquist = Filter->SampleRate / 2;
+  if (Low >= nyquist) Low = static_cast<float>(nyquist - 1);
+  if (High > nyquist) High = static_cast<float>(nyquist);
+  if (Low > High) std::swap(Low, High);
+  if (Low == High) High = High + 1;
+  const float width = static_cast<float>(Filter->SampleRate) / Filter->FFTLen;
+  // Negative frequencies and rounding past Nyquist would index outside the response.
+  int32_t first = static_cast<int32_t>(Low / width);
+  int32_t last = static_cast<int32_t>(High / width);
+  if (first < 0) first = 0;
+  if (last > Filter->HalfLen) last = Filter->HalfLen;
+  const float gain = static_cast<float>(std::pow(10.0L, (static_cast<long double>(GainDB) + 6) / 20));
+  TCriticalSectionGuard guard(Filter->Lock);
+  for (int32_t bin = first; bin <= last; ++bin) Filter->Response[bin] = gain;
+  ComputeKernel(Filter);
+}
+
+bool DoFFTFilter(PFFTFilter Filter, TMMChannel Channel, void* Buffer, int32_t Bytes) {
+  if (Filter == nullptr || Buffer == nullptr) return false;
+  // A trailing part of a frame is no sample of any channel; it is left as it is.
+  const int32_t frame = FrameBytes(Filter);
+  Bytes -= Bytes % frame;
+  if (Bytes <= 0) return false;
+  TCriticalSectionGuard guard(Filter->QueueLock);
+  if (!Filter->Primed) Prime(Filter, Bytes);
+  // A buffer larger than the queues can take goes through in pieces of whole blocks, so the
+  // pieces keep the output as continuous as the whole would.
+  const int32_t block = BlockBytes(Filter);
+  const int32_t chunk = (Filter->QueueBytes - block) / block * block;
+  auto* data = static_cast<char*>(Buffer);
+  bool limited = false;
+  for (int32_t done = 0; done < Bytes; done += chunk) {
+    const int32_t size = Bytes - done < chunk ? Bytes - done : chunk;
+    limited |= FilterChunk(Filter, Channel, data + done, size);
+  }
+  return limited;
+}
