@@ -1,66 +1,32 @@
 #include "display/DisplayTick.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include "engine/Errors.h"
+#include "engine/MMTimeEvents.h"
 
 namespace {
 
-// A steady-clock loop of its own. Ticks that fall due while the callback is still running
-// are skipped rather than queued, so a slow callback never causes a burst.
-class TThreadTick final : public TDisplayTick {
+// One software timer on the shared 25 ms tick.
+class TSharedTick final : public TDisplayTick {
  public:
-  TThreadTick(TCallback Callback, bool Suspended)
-      : FCallback(std::move(Callback)), FSuspended(Suspended ? 1 : 0), FThread([this] { Run(); }) {}
-
-  ~TThreadTick() override {
-    {
-      std::lock_guard<std::mutex> guard(FLock);
-      FStop = true;
-    }
-    FWake.notify_all();
-    FThread.join();
+  TSharedTick(TCallback Callback, bool Suspended) : FCallback(std::move(Callback)) {
+    FRecord = MMTimeSetEvent(kIntervalMs, Suspended, &TSharedTick::Fire, this);
+    if (FRecord == nullptr) throw EOutOfResources("Not enough timers available");
   }
+  // The kill waits for a callback in progress: the tick runs its callbacks under its lock.
+  ~TSharedTick() override { MMTimeKillEvent(FRecord); }
 
-  void Suspend() override {
-    std::lock_guard<std::mutex> guard(FLock);
-    ++FSuspended;
-  }
-
-  void Resume() override {
-    std::lock_guard<std::mutex> guard(FLock);
-    if (FSuspended > 0) --FSuspended;
-  }
+  void Suspend() override { MMTimeSuspendEvent(FRecord); }
+  void Resume() override { MMTimeResumeEvent(FRecord); }
 
  private:
-  void Run() {
-    using clock = std::chrono::steady_clock;
-    const auto period = std::chrono::milliseconds(kIntervalMs);
-    auto next = clock::now() + period;
-    std::unique_lock<std::mutex> lock(FLock);
-    while (!FStop) {
-      if (FWake.wait_until(lock, next, [this] { return FStop; })) break;
-      const auto now = clock::now();
-      while (next <= now) next += period;
-      if (FSuspended == 0) {
-        lock.unlock();
-        FCallback();
-        lock.lock();
-      }
-    }
-  }
+  static void Fire(TMMTimeEvent*, void* User) { static_cast<TSharedTick*>(User)->FCallback(); }
 
   TCallback FCallback;
-  std::mutex FLock;
-  std::condition_variable FWake;
-  int FSuspended;
-  bool FStop = false;
-  std::thread FThread;
+  TMMTimeEvent* FRecord = nullptr;
 };
 
 }  // namespace
 
 std::unique_ptr<TDisplayTick> TDisplayTick::Create(TCallback Callback, bool Suspended) {
-  return std::make_unique<TThreadTick>(std::move(Callback), Suspended);
+  return std::make_unique<TSharedTick>(std::move(Callback), Suspended);
 }

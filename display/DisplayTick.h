@@ -1,6 +1,6 @@
 #pragma once
-// The periodic 25 ms tick the displays time their peak fall on. The callback runs on the
-// tick's own thread; suspensions nest.
+// The periodic 25 ms tick the displays time their peak fall on: one software timer on the
+// library's shared tick. The callback runs on the timer thread; suspensions nest.
 #include <functional>
 #include <memory>
 
@@ -9,7 +9,7 @@ class TDisplayTick {
   static constexpr int kIntervalMs = 25;
   using TCallback = std::function<void()>;
 
-  // Never returns none: a tick that cannot run throws.
+  // Never returns none: a tick that cannot run throws EOutOfResources.
   static std::unique_ptr<TDisplayTick> Create(TCallback Callback, bool Suspended);
   virtual ~TDisplayTick() = default;
 
