@@ -10,6 +10,7 @@
 #include "engine/Errors.h"
 #include "engine/LibraryTexts.h"
 #include "engine/ValueHelpers.h"
+#include "platform/mmtimer/MMTimer.h"
 #include "platform/msgloop/MessageQueue.h"
 
 namespace {
@@ -158,7 +159,11 @@ struct TConnectorLoop {
 
 // ---- life cycle ----
 
-TMMConnector::TMMConnector(TComponent* AOwner) : TMMDSPComponent(AOwner) { TConnectorLoop::Instance().Join(this); }
+// The pacing gate and the pause timer want the system timer at its finest while we exist.
+TMMConnector::TMMConnector(TComponent* AOwner) : TMMDSPComponent(AOwner) {
+  timeBeginPeriod(1);
+  TConnectorLoop::Instance().Join(this);
+}
 
 TMMConnector::~TMMConnector() {
   Destroying();
@@ -166,6 +171,7 @@ TMMConnector::~TMMConnector() {
   TConnectorLoop& loop = TConnectorLoop::Instance();
   for (TMMDisplayFeed*& display : FSpectrum)
     if (display != nullptr) display->RemoveFeedWatcher(this);
+  timeEndPeriod(1);
   // Only this connector's messages: the loop message serves the others too.
   loop.Leave(this);
 }
@@ -267,11 +273,15 @@ void TMMConnector::SetPWaveFormat(PWaveFormatEx Format) {
 void TMMConnector::SetWaveParams() {
   if (FPWaveFormat == nullptr) return;
   const TWaveFormatEx* format = &FDisplayFormat;
+  TWaveFormatEx suggested{};
   if (!FActive) {
     FIsPCM = FPWaveFormat->wFormatTag == WAVE_FORMAT_PCM;
-    // Other data would need the conversion layer, which is not wired in yet: it stays dark.
     FConverting = false;
     format = FPWaveFormat;
+    if (!FIsPCM && FAutoConvert && TPcmDisplayConversion::SuggestPCM(FPWaveFormat, suggested)) {
+      FConverting = TPcmDisplayConversion::CanConvert(FPWaveFormat, &suggested);
+      format = &suggested;
+    }
   }
   if (!FIsPCM && !FConverting) return;
   FSilence = format->wBitsPerSample == 8 ? 128 : 0;
@@ -287,7 +297,7 @@ void TMMConnector::SetWaveParams() {
 void TMMConnector::Started() {
   TMMDSPComponent::Started();
   if (IsDesigning() || FInput == nullptr || FPWaveFormat == nullptr || FActive) return;
-  FDataPtr = nullptr;
+  FDataPtr = FCopyPtr = nullptr;
   if (FPWaveFormat->wFormatTag == WAVE_FORMAT_PCM) {
     FIsPCM = true;
     FConverting = false;
@@ -295,10 +305,21 @@ void TMMConnector::Started() {
     FDisplayFormat.cbSize = 0;
     FDataSize = GetBufferSize();
     FCopyBuffer.assign(static_cast<size_t>(Max(FDataSize, 0)), 0);
-    FDataPtr = FCopyBuffer.data();
+    FCopySize = FDataSize;
+    FCopyPtr = FDataPtr = FCopyBuffer.data();
   } else {
     FIsPCM = false;
     FConverting = false;
+    TWaveFormatEx pcm{};
+    if (FAutoConvert && TPcmDisplayConversion::SuggestPCM(FPWaveFormat, pcm) &&
+        FConversion.Begin(FPWaveFormat, &pcm, GetBufferSize())) {
+      FDisplayFormat = pcm;
+      FConverting = true;
+      FCopyPtr = FConversion.Source();
+      FCopySize = GetBufferSize();
+      FDataPtr = FConversion.Output();
+      FDataSize = FConversion.OutputSize();
+    }
   }
   FSpectrumNew = false;
   FSpectrumOffset = 0;
@@ -324,12 +345,14 @@ void TMMConnector::Paused() {
   if (!FActive || FPaused) return;
   FPaused = true;
   FillSilence();
+  if (FRealTime) StartPauseTimer();
 }
 
 void TMMConnector::Restarted() {
   TMMDSPComponent::Restarted();
   if (!FPaused) return;
   FPaused = false;
+  if (FRealTime) StopPauseTimer();
 }
 
 void TMMConnector::Reseting() {
@@ -342,9 +365,12 @@ void TMMConnector::Stopped() {
     FActive = false;
     StopTriggering();
     FPaused = false;
+    StopPauseTimer();
     {
       TCriticalSectionGuard guard(FLock);
-      FDataPtr = nullptr;
+      FConversion.End();
+      FConverting = false;
+      FDataPtr = FCopyPtr = nullptr;
       FCopyBuffer.clear();
       FCopyBuffer.shrink_to_fit();
       FSpectrumNew = false;
@@ -375,9 +401,11 @@ void TMMConnector::NewBuffer(PWaveHdr Header) {
     TCriticalSectionGuard guard(FLock);
     FArrivalTime = NowMicroseconds();
     if (FDataPtr == nullptr) return;
-    FDataBytes = Min(Min(static_cast<int32_t>(Header->dwBytesRecorded), GetBufferSize()), FDataSize);
+    FDataBytes = Min(Min(static_cast<int32_t>(Header->dwBytesRecorded), GetBufferSize()), FCopySize);
     if (FDataBytes <= 0) return;
-    std::memcpy(FDataPtr, Header->lpData, static_cast<size_t>(FDataBytes));
+    std::memcpy(FCopyPtr, Header->lpData, static_cast<size_t>(FDataBytes));
+    if (FConverting) FDataBytes = FConversion.Convert(FDataBytes);
+    if (FDataBytes <= 0) return;
     if (HasSpectrum()) {
       FSpectrumNew = true;
       FSpectrumOffset = 0;
@@ -431,4 +459,36 @@ void TMMConnector::Trigger() {
   }
   ++FPendingTriggers;
   PostMessage(TConnectorLoop::Instance().Handle(), CM_TRIGGER, reinterpret_cast<uintptr_t>(this));
+}
+
+// ---- pause timer ----
+
+void TMMConnector::StartPauseTimer() {
+  if (FTimerID != 0) return;
+  const int32_t period = Max(wioBytesToTime(FPWaveFormat, GetBufferSize()), 1);
+  FTimerID = timeSetEvent(
+      static_cast<uint32_t>(period), 0,
+      [](uint32_t, uint32_t, uintptr_t User, uintptr_t, uintptr_t) {
+        reinterpret_cast<TMMConnector*>(User)->PauseTimerTick();
+      },
+      reinterpret_cast<uintptr_t>(this), TIME_PERIODIC);
+  if (FTimerID == 0) throw EOutOfResources("Not enough timers available");
+}
+
+// Not under FLock: the timer's callback takes it, and the kill waits for a running callback.
+void TMMConnector::StopPauseTimer() {
+  if (FTimerID == 0) return;
+  timeKillEvent(FTimerID);
+  FTimerID = 0;
+}
+
+// Keeps the displays fed while nothing plays: the current data is silence by now.
+void TMMConnector::PauseTimerTick() {
+  if (!FPaused) return;
+  TCriticalSectionGuard guard(FLock);
+  FArrivalTime = NowMicroseconds();
+  if (HasSpectrum()) {
+    FSpectrumNew = true;
+    FSpectrumOffset = 0;
+  }
 }

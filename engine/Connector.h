@@ -12,6 +12,7 @@
 
 #include "engine/DSPComponent.h"
 #include "engine/DisplayFeed.h"
+#include "engine/PcmDisplayConversion.h"
 #include "platform/sync/Sync.h"
 
 class TMMConnector : public TMMDSPComponent, private TMMDisplayFeedWatcher {
@@ -89,6 +90,9 @@ class TMMConnector : public TMMDSPComponent, private TMMDisplayFeedWatcher {
   bool HasSpectrum() const;
   int32_t SpectrumSliceSize() const;
   void ProcessSpectrums();
+  void StartPauseTimer();
+  void StopPauseTimer();
+  void PauseTimerTick();
 
   bool FEnabled = true;
   bool FAutoConvert = true;
@@ -100,6 +104,7 @@ class TMMConnector : public TMMDSPComponent, private TMMDisplayFeedWatcher {
   TMMDisplayFeed* FSpectrum[kSpectrumSlots] = {};
 
   TCriticalSection FLock;
+  uint32_t FTimerID = 0;
   std::atomic<bool> FActive{false};
   std::atomic<bool> FTriggering{false};
   std::atomic<bool> FPaused{false};
@@ -107,7 +112,10 @@ class TMMConnector : public TMMDSPComponent, private TMMDisplayFeedWatcher {
   int32_t FDataSize = 0;
   int32_t FDataBytes = 0;
   std::vector<uint8_t> FCopyBuffer;
-  uint8_t* FDataPtr = nullptr;
+  uint8_t* FCopyPtr = nullptr;  // where each buffer is copied to
+  uint8_t* FDataPtr = nullptr;  // what the displays read: the copy, or the conversion's output
+  int32_t FCopySize = 0;
+  TPcmDisplayConversion FConversion;
   bool FIsPCM = false;
   bool FConverting = false;
   std::atomic<int32_t> FPendingTriggers{0};

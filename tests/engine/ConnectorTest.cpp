@@ -207,3 +207,40 @@ TEST(Connector, IdleHookLivesWhileARealTimeConnectorIsRegistered) {
   EXPECT_FALSE(chain.connector.Triggering());
   chain.connector.SetEnterIdle(false);
 }
+
+TEST(Connector, PausedRealTimeDisplaysKeepShowingSilence) {
+  Chain chain(true, false);
+  FakeDisplay display(1024);
+  chain.connector.SetSpectrum1(&display);
+  chain.Start();
+  ASSERT_TRUE(PumpUntil([&] { return chain.connector.Triggering(); }, 1000));
+  Buffer buffer(4096, 100);
+  chain.connector.BufferReady(buffer.header);
+  ASSERT_TRUE(PumpUntil([&] { return display.firstBytes.size() >= 4; }, 1000));
+  chain.connector.Paused();
+  // The pause timer runs once per buffer time (46 ms here) and hands out the silence again.
+  ASSERT_TRUE(PumpUntil([&] { return display.firstBytes.size() >= 12; }, 1000));
+  for (size_t i = 4; i < display.firstBytes.size(); ++i) EXPECT_EQ(display.firstBytes[i], 0) << i;
+  chain.connector.Restarted();
+  PumpUntil([] { return false; }, 20);
+  const size_t settled = display.firstBytes.size();
+  PumpUntil([] { return false; }, 120);
+  EXPECT_EQ(display.firstBytes.size(), settled);
+}
+
+TEST(Connector, OtherDataIsConvertedForTheDisplays) {
+  // 8 kHz mu-law: the displays get 16-bit PCM, and a mu-law 0x80 reads as 32124 (0x7D7C).
+  Chain chain(false, false, 8000, 7 /* mu-law */);
+  TWaveFormatEx mulaw{7, 1, 8000, 8000, 1, 8, 0};
+  chain.source.SetPWaveFormat(&mulaw);
+  FakeDisplay display(256);
+  chain.connector.SetSpectrum1(&display);
+  EXPECT_EQ(display.format.wFormatTag, WAVE_FORMAT_PCM);
+  EXPECT_EQ(display.format.wBitsPerSample, 16);
+  chain.Start();
+  ASSERT_TRUE(chain.connector.Active());
+  Buffer buffer(4096);
+  std::memset(buffer.header->lpData, 0x80, 4096);
+  chain.connector.BufferReady(buffer.header);
+  EXPECT_EQ(display.firstBytes, (std::vector<uint8_t>{0x7C}));
+}
