@@ -9,6 +9,7 @@
 
 #include "SpectrumSignals.h"
 #include "display/Spectrum.h"
+#include "dsp/Equalizer.h"
 #include "engine/Connector.h"
 
 namespace {
@@ -182,4 +183,23 @@ TEST(SpectrumControl, HoldingTheMouseShowsInformationAndPausesAnalysis) {
   QTest::mousePress(&spectrum, Qt::LeftButton, {}, QPoint(64, 10));
   spectrum.RefreshPCMData(block.data());
   EXPECT_EQ(spectrum.FramesPresented(), before + 3);
+}
+
+TEST(SpectrumControl, EqualizerPreviewDrawsOnTheControl) {
+  App();
+  TMMEqualizer equalizer;
+  {
+    TMMSpectrum spectrum(nullptr, false);
+    spectrum.resize(128, 69);
+    spectrum.show();
+    spectrum.SetLogAmp(true);
+    equalizer.SetSpectrum(&spectrum);
+    EXPECT_EQ(spectrum.Window(), fwRectangular);
+    EXPECT_EQ(spectrum.BitLength(), b16Bit);
+    const int64_t before = spectrum.FramesPresented();
+    spectrum.ResetData();  // a cleared display asks its producer for a frame
+    EXPECT_GT(spectrum.FramesPresented(), before);
+    EXPECT_NEAR(spectrum.GetPeak().Max, 23, 2);  // a flat response 40 dB down on the 60 dB axis
+  }
+  EXPECT_EQ(equalizer.Spectrum(), nullptr);  // the control unlinked itself on the way out
 }
