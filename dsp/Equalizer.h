@@ -10,13 +10,13 @@
 #include "dsp/FFTWindow.h"
 #include "engine/Component.h"
 #include "engine/DSPComponent.h"
+#include "engine/RingBuffer.h"
 #include "platform/sync/Sync.h"
 
 class TMMSpectrumTarget;
 
-// Queue size of the player's reading and writing components.
-constexpr int32_t READ_SIZE = 65536;
-constexpr int32_t WRITE_SIZE = 65536;
+// READ_SIZE and WRITE_SIZE, the queue sizes of the reading and writing components, are the
+// library settings the ring buffer declares.
 
 class TMMEqualizer : public TMMDSPComponent {
  public:
