@@ -8,8 +8,9 @@
 namespace {
 
 // Changed on the main thread, read by workers that synchronise: guarded for that reason.
-std::mutex gThreadListLock;
-std::vector<TMMDSPThread*> gThreadList;
+// Never destroyed, so that a self-freeing worker still ending at program exit finds them.
+std::mutex& gThreadListLock = *new std::mutex;
+std::vector<TMMDSPThread*>& gThreadList = *new std::vector<TMMDSPThread*>;
 
 bool IsRegistered(TThread* Thread) {
   std::lock_guard<std::mutex> guard(gThreadListLock);

@@ -35,6 +35,12 @@ TARQ_ERROR_FAMILY(EMMStreamError);
 
 #undef TARQ_ERROR_FAMILY
 
+// The framework's error for a system resource that ran out (timers, handles).
+class EOutOfResources : public std::runtime_error {
+ public:
+  explicit EOutOfResources(const std::string& Message) : std::runtime_error(Message) {}
+};
+
 // A failed device call: the call's name, a line feed and a carriage return, then the reason.
 inline std::string DeviceCallError(const std::string& Call, const std::string& Reason) {
   return Call + ":\n\r" + Reason;

@@ -15,6 +15,9 @@
 #include "sources/WaveIO.h"
 
 class TMMWave;
+struct TACMConvert;
+enum TMMPlayMode { pmSync, pmAsync, pmLoop };
+
 using TMMWaveProgress = std::function<void(TMMWave* Sender, int32_t Current, int32_t Total, bool& Abort)>;
 
 constexpr int32_t kMinIOBufferSize = 8192;
@@ -90,6 +93,10 @@ class TMMWave {
   int32_t WriteDataSamples(const void* Buffer, int32_t Samples);
   void CreateFile(const std::string& Name, const TWaveFormatEx* Format);
 
+  // Hands the wave to the simple sound player; false for an empty wave or when it cannot play.
+  bool PlaySound(TMMPlayMode Mode);
+  void StopSound();
+
   // Whole-file operations.
   void SaveToFile(const std::string& Name);
   // A copy of the wave in another PCM format; both formats must be valid PCM.
@@ -134,6 +141,8 @@ class TMMWave {
   void SeekSamples(int32_t Samples);
   int32_t NextRegionBytes(char* Out, int32_t Count);
   void CheckNotMemory() const;
+  bool CopyWholeWave(const std::string& Target, const TWaveFormatEx* Format, TACMConvert* Convert, bool& Aborted);
+  void FinishWholeCopy(const std::string& Target, bool Ok, bool Aborted, int AbortedText, int FailedText);
   void ApplyIOBufferSize();
   // Appends what Read delivers to Target in pieces, with a disk-space check and a progress
   // call after each piece; false on failure, with Aborted set when the user stopped it.

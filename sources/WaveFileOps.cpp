@@ -9,6 +9,7 @@
 #include "engine/ValueHelpers.h"
 #include "platform/mmio/MmioNames.h"
 #include "platform/msgloop/MessageQueue.h"
+#include "platform/waveout/SndPlaySound.h"
 #include "sources/Wave.h"
 #include "sources/ACMConvert.h"
 #include "sources/WaveErrors.h"
@@ -155,31 +156,6 @@ bool TMMWave::CopyPieces(PWAVEIOCB Target, int32_t Piece, int32_t Total,
   }
 }
 
-void TMMWave::SaveToFile(const std::string& Name) {
-  if (Name.empty() || FPWaveIOCB == nullptr) RaiseWaveError(txtInvalidParam);
-  const std::string target = FullName(Name);
-  bool aborted = false;
-  bool ok = false;
-  {
-    TWaveCopyTarget copy(target);
-    CloseFile();
-    FPosition = 0;
-    OpenFile();
-    if (copy.Create(PWaveFormat(), FPWaveIOCB)) {
-      auto read = [this](char* Out, int32_t Count) { return FBytesLeft > 0 ? ReadDataBytes(Out, Count) : 0; };
-      ok = CopyPieces(copy.Block(), PieceSize(PWaveFormat()), LengthBytes(), read, aborted) && copy.Finish();
-    }
-    CloseFile();
-  }
-  if (aborted) RaiseWaveError(txtSavingAborted);
-  if (!ok) RaiseWaveError(txtUnableToSaveWave);
-  // The file under this wave was replaced: describe it anew.
-  if (target == FFileName) {
-    FFileName.clear();
-    SetFileName(target);
-  }
-}
-
 namespace {
 
 // Reads the wave piece by piece and hands out what the conversion makes of it, draining the
@@ -217,6 +193,50 @@ class TPieceConverter {
 
 }  // namespace
 
+// Copies the wave from its start into a new file in Format, through Convert when given. The new
+// file replaces Target only once it is complete.
+bool TMMWave::CopyWholeWave(const std::string& Target, const TWaveFormatEx* Format, TACMConvert* Convert,
+                            bool& Aborted) {
+  bool ok = false;
+  TWaveCopyTarget copy(Target);
+  CloseFile();
+  FPosition = 0;
+  OpenFile();
+  auto readWave = [this](char* Out, int32_t Count) { return FBytesLeft > 0 ? ReadDataBytes(Out, Count) : 0; };
+  if (copy.Create(Format, FPWaveIOCB)) {
+    if (Convert == nullptr) {
+      ok = CopyPieces(copy.Block(), PieceSize(PWaveFormat()), LengthBytes(), readWave, Aborted);
+    } else {
+      TPieceConverter pieces(Convert, readWave);
+      const int32_t total = MulDiv32(LengthBytes(), static_cast<int32_t>(Format->nAvgBytesPerSec),
+                                     static_cast<int32_t>(PWaveFormat()->nAvgBytesPerSec));
+      auto read = [&pieces, Convert](char* Out, int32_t Count) { return pieces.Next(Out, Min(Count, Convert->DstSize)); };
+      ok = CopyPieces(copy.Block(), Convert->DstSize, total, read, Aborted);
+    }
+    ok = ok && copy.Finish();
+  }
+  CloseFile();
+  return ok;
+}
+
+void TMMWave::FinishWholeCopy(const std::string& Target, bool Ok, bool Aborted, int AbortedText, int FailedText) {
+  if (Aborted) RaiseWaveError(AbortedText);
+  if (!Ok) RaiseWaveError(FailedText);
+  // The file under this wave was replaced: describe it anew.
+  if (Target == FFileName) {
+    FFileName.clear();
+    SetFileName(Target);
+  }
+}
+
+void TMMWave::SaveToFile(const std::string& Name) {
+  if (Name.empty() || FPWaveIOCB == nullptr) RaiseWaveError(txtInvalidParam);
+  const std::string target = FullName(Name);
+  bool aborted = false;
+  const bool ok = CopyWholeWave(target, PWaveFormat(), nullptr, aborted);
+  FinishWholeCopy(target, ok, aborted, txtSavingAborted, txtUnableToSaveWave);
+}
+
 void TMMWave::ConvertFile(const std::string& Name, const TWaveFormatEx* Format) {
   if (Name.empty() || FPWaveIOCB == nullptr) RaiseWaveError(txtInvalidParam);
   if (!pcmIsValidFormat(PWaveFormat()) || !pcmIsValidFormat(Format)) RaiseWaveError(txtNotValidForConversion);
@@ -226,31 +246,10 @@ void TMMWave::ConvertFile(const std::string& Name, const TWaveFormatEx* Format) 
   }
   const std::string target = FullName(Name);
   bool aborted = false;
-  bool ok = false;
-  {
-    TWaveCopyTarget copy(target);
-    CloseFile();
-    FPosition = 0;
-    OpenFile();
-    PACMConvert convert = acmBeginConvert(PWaveFormat(), Format, nullptr, cqHigh, PieceSize(PWaveFormat()));
-    if (convert != nullptr && copy.Create(Format, FPWaveIOCB)) {
-      TPieceConverter pieces(convert, [this](char* Out, int32_t Count) {
-        return FBytesLeft > 0 ? ReadDataBytes(Out, Count) : 0;
-      });
-      const int32_t total = MulDiv32(LengthBytes(), static_cast<int32_t>(Format->nAvgBytesPerSec),
-                                     static_cast<int32_t>(PWaveFormat()->nAvgBytesPerSec));
-      auto read = [&pieces, convert](char* Out, int32_t Count) { return pieces.Next(Out, Min(Count, convert->DstSize)); };
-      ok = CopyPieces(copy.Block(), convert->DstSize, total, read, aborted) && copy.Finish();
-    }
-    acmDoneConvert(convert);
-    CloseFile();
-  }
-  if (aborted) RaiseWaveError(txtConversionAborted);
-  if (!ok) RaiseWaveError(txtUnableToConvertWave);
-  if (target == FFileName) {
-    FFileName.clear();
-    SetFileName(target);
-  }
+  PACMConvert convert = acmBeginConvert(PWaveFormat(), Format, nullptr, cqHigh, PieceSize(PWaveFormat()));
+  const bool ok = convert != nullptr && CopyWholeWave(target, Format, convert, aborted);
+  acmDoneConvert(convert);
+  FinishWholeCopy(target, ok, aborted, txtConversionAborted, txtUnableToConvertWave);
 }
 
 void TMMWave::ImportFromRaw(const std::string& Name, uint16_t Bits, uint16_t Channels, int32_t SampleRate) {
@@ -292,3 +291,13 @@ void TMMWave::SetInfoChunk(const std::string& Id, const std::string& Text) {
                  RiffCopyText(Text.c_str()), 0);
   Changed();
 }
+
+bool TMMWave::PlaySound(TMMPlayMode Mode) {
+  if (Empty()) return false;
+  uint32_t flags = SND_NODEFAULT | (Mode == pmSync ? SND_SYNC : SND_ASYNC);
+  if (Mode == pmLoop) flags |= SND_LOOP;
+  if (IsMemoryWave()) return sndPlaySound(MemoryImage().data(), flags | SND_MEMORY);
+  return sndPlaySound(FFileName.c_str(), flags);
+}
+
+void TMMWave::StopSound() { sndPlaySound(nullptr, 0); }

@@ -1,9 +1,7 @@
 // The player's CD chain end to end: CD reader, ring buffer and wave output on the paced
-// capture device. It needs the wave output, which is built on another branch; until the two
-// meet, the test skips and says so.
+// capture device.
 #include <gtest/gtest.h>
 
-#if __has_include("engine/MMWaveOut.h")
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -50,8 +48,4 @@ TEST(CDPlayback, TrackTwoPlaysToExactlyItsSamplesInEveryCopyMode) {
     EXPECT_TRUE(played == disc.Track2) << played.size() << " samples played, " << disc.Track2.size() << " on the disc";
   }
 }
-#else
-TEST(CDPlayback, TrackTwoPlaysToExactlyItsSamplesInEveryCopyMode) {
-  GTEST_SKIP() << "the wave output (engine/MMWaveOut.h) is not part of this build yet";
-}
-#endif
+

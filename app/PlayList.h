@@ -1,0 +1,177 @@
+#pragma once
+// The playlist window: the list of items to play, its editing commands, its files, and the hand-out
+// of the next and previous item to the player.
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/FileDialog.h"
+#include "app/PlayListOrder.h"
+#include "app/PlayListPeers.h"
+#include "skin/BitmapButton.h"
+#include "skin/BitmapLabel.h"
+#include "skin/BitmapList.h"
+#include "skin/PanelFill.h"
+
+class TPlayList : public QWidget {
+ public:
+  // Player and Detail must outlive the window. Without a CD reader the window has no drive:
+  // CD items still show, their lengths are unknown.
+  TPlayList(IPlayListPlayer& Player, IPlayListDetail& Detail,
+            std::unique_ptr<IPlayListCDReader> CDReader = nullptr, QWidget* Parent = nullptr);
+  ~TPlayList() override;
+
+  // Handlers of the window's controls.
+  void btnAddClick();
+  void btnCutClick();
+  void btnCopyClick();
+  void btnPasteClick();
+  void btnUndoClick();
+  void btnUpClick();
+  void btnDownClick();
+  void btnRepeatClick();
+  void btnRandomOrderClick();
+  void btnReverseOrderClick();
+  void btnNameOrderClick();
+  void btnLengthClick();
+  void btnNewClick();
+  void btnOpenClick();
+  void btnSaveClick();
+  void btnSaveAsClick();
+  void PlayListBoxDblClick();
+  void DetailClick();
+
+  // Operations for the player.
+  // Name is the end-of-list marker "0" when there is nothing more to play. For a CD item, Index
+  // is its track index and the player's CD drive is set to the item's drive.
+  void GetNextItem(std::string& Name, int& Index, bool& FileMode);
+  void GetPreviousItem(std::string& Name, int& Index, bool& FileMode);
+  void SyncCursorToFocus();
+  void AddDialogFiles(bool FromPlayer);
+  void AddCommandLineFile();
+  void AddDroppedFiles(int Count, bool FromPlaylistWindow);
+  // Names dropped on this window, as a file manager delivers them.
+  void WMDropFiles(const std::vector<std::string>& Names);
+  void ClearList();
+  void RefreshListBox();
+  void SaveUndoSnapshot();
+  // False, after showing why, when the list could not be read; nothing has changed then.
+  bool OpenPlayList(bool FromCommandLine);
+  bool LoadModel(const std::string& FileName);
+  void SetPlayListName(const std::string& Name);
+  void SelectDrive(char Letter);
+  bool IsCDItem(int Index) const;
+  char GetItemDrive(int Index) const;
+  int GetItemTrack(int Index) const;
+
+  // The model and the state the commands work on.
+  const std::vector<std::string>& Items() const { return FItems; }
+  int ItemCount() const { return static_cast<int>(FItems.size()); }
+  const std::vector<std::string>& ClipBoard() const { return FClipBoard; }
+  const std::vector<std::string>& PLDropList() const { return FDropList; }
+  int Cursor() const { return FCursor; }
+  void SetCursor(int Value) { FCursor = Value; }
+  bool RepeatOn() const { return FRepeat; }
+  std::string CDDriveLetter() const { return FCDDriveLetter; }
+  int CDDeviceID() const { return FCDDeviceID; }
+
+  // Seams: how dialogs are answered, how errors are shown, where song lengths and the time for
+  // the shuffle come from.
+  void SetDialogRunner(TFileDialogRunner Runner) { FDialogRunner = std::move(Runner); }
+  void SetErrorReporter(std::function<void(const std::string&)> Reporter) { FReportError = std::move(Reporter); }
+  void SetSongLengths(TSongLengthFn LengthOf) { FSongLength = std::move(LengthOf); }
+  void SetClock(TSecondsClock Clock) { FClock = std::move(Clock); }
+
+  TMMBitmapList MMBitmapList1;
+  QWidget* ImagePanel;
+  QLabel* SongImage;
+  QLabel* SongTitle;
+  QTabWidget* PageControl;
+  QPlainTextEdit* Lyrics;
+  QPlainTextEdit* Comment;
+  TMMPanelFill* FilePanel;
+  TMMBitmapButton* btnNew;
+  TMMBitmapButton* btnOpen;
+  TMMBitmapButton* btnSave;
+  TMMBitmapButton* btnSaveAs;
+  TMMBitmapButton* btnNameOrder;
+  TMMBitmapButton* btnRandomOrder;
+  TMMBitmapButton* btnReverseOrder;
+  TMMBitmapButton* btnLength;
+  QPushButton* Detail;
+  QListWidget* PlayListBox;
+  TMMPanelFill* Panel2;
+  QLabel* PlayListLabel;
+  QLabel* JCurrentPlayListName;
+  TMMPanelFill* EditPanel;
+  TMMBitmapButton* btnRepeat;
+  TMMBitmapButton* btnAdd;
+  TMMBitmapButton* btnCut;
+  TMMBitmapButton* btnCopy;
+  TMMBitmapButton* btnPaste;
+  TMMBitmapButton* btnUp;
+  TMMBitmapButton* btnDown;
+  TMMBitmapButton* btnUndo;
+  TMMPanelFill* SelectedTimePanel;
+  TMMPanelFill* TotalTimePanel;
+  TFileDialog OpenDialog;
+  TFileDialog SaveDialog;
+  TFileDialog AddFileDialog;
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void CreateControls();
+  void CreateFilePanel();
+  void CreateEditPanel();
+  void CreateTimePanels();
+  void CreateDialogs();
+  void ConnectHandlers();
+  void FormCreate();
+
+  // Runs a command; a file error ends it and is shown, leaving the model as it was.
+  bool Guarded(const std::function<void()>& Command);
+  bool RunDialog(TFileDialog& Dialog);
+  void ReplaceModel(std::vector<std::string> Items);
+  void WriteModel(const std::string& FileName) const;
+  void LabelUntitledWhenUnnamed();
+  void HandOut(const std::string& Item, std::string& Name, int& Index, bool& FileMode);
+  void SelectRow(int Row, bool Selected);
+  int FocusedRow() const;
+  void ExchangeRows(int From, int To);
+  std::optional<int64_t> ItemLength(const std::string& Item);
+  QString RowText(int Row, const std::string& Item);
+
+  IPlayListPlayer& FPlayer;
+  IPlayListDetail& FDetail;
+  std::unique_ptr<IPlayListCDReader> FCDReader;
+  std::vector<std::string> FItems;
+  std::vector<std::string> FClipBoard;
+  std::vector<std::string> FDropList;
+  int FCursor = 0;
+  bool FRepeat = false;
+  bool FModified = true;
+  std::string FUndoFile;
+  std::string FUndoFolder;
+  std::string FUndoFiles[2];
+  std::string FCDDriveLetter;
+  int FCDDeviceID = 0;
+  TFileDialogRunner FDialogRunner;
+  std::function<void(const std::string&)> FReportError;
+  TSongLengthFn FSongLength;
+  TSecondsClock FClock;
+};

@@ -1,0 +1,23 @@
+#include "app/settings/SongFont.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+QFont ToQFont(const TSongFont& Font) {
+  QFont font = QApplication::font();
+  const QString family = QString::fromStdString(Font.Name);
+  if (QFontDatabase::hasFamily(family)) font.setFamily(family);
+  font.setPointSize(Font.Size > 0 ? Font.Size : 8);
+  font.setFixedPitch(Font.Pitch == 1);
+  return font;
+}
+
+TSongFont FromQFont(const QFont& Font, int Color) {
+  TSongFont song;
+  song.Color = Color;
+  song.Name = Font.family().toStdString();
+  song.Size = Font.pointSize() > 0 ? Font.pointSize() : song.Size;
+  song.Height = -(song.Size * 96 + 36) / 72;  // at 96 dots per inch, as the height is kept
+  song.Pitch = Font.fixedPitch() ? 1 : 0;
+  return song;
+}
