@@ -56,17 +56,17 @@ int TBasicPlayList::SyncCursorToFocus() {
   return Cursor;
 }
 
-void TBasicPlayList::AddFiles(const std::vector<std::string>& Names) { Items.insert(Items.end(), Names.begin(), Names.end()); }
+void TBasicPlayList::AddDialogFiles(const std::vector<std::string>& Names) { Items.insert(Items.end(), Names.begin(), Names.end()); }
 
 void TBasicPlayList::AddDroppedFiles(const std::vector<std::string>& Names) {
   for (const std::string& Name : Names)
     if (GetMediaKind(Name) == mkPlayList)
-      OpenPlayList(Name);
+      OpenPlayList(Name, false);
     else
       Items.push_back(Name);
 }
 
-bool TBasicPlayList::OpenPlayList(const std::string& FileName) {
+bool TBasicPlayList::OpenPlayList(const std::string& FileName, bool) {
   std::ifstream File(FileName);
   if (!File) return false;
   std::vector<std::string> Read;
@@ -76,6 +76,7 @@ bool TBasicPlayList::OpenPlayList(const std::string& FileName) {
   }
   Items = std::move(Read);
   Cursor = 0;
+  Name = FileName;
   return true;
 }
 

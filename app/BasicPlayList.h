@@ -10,20 +10,23 @@ class TBasicPlayList : public IPlayerPlayList {
   int SyncCursorToFocus() override;
   int ItemCount() const override { return static_cast<int>(Items.size()); }
   void SetCursor(int Value) override { Cursor = Value; }
-  void AddFiles(const std::vector<std::string>& Names) override;
+  void AddDialogFiles(const std::vector<std::string>& Names) override;
+  void AddCommandLineFile(const std::string& Name) override { Items.push_back(Name); }
   void AddDroppedFiles(const std::vector<std::string>& Names) override;
-  bool OpenPlayList(const std::string& FileName) override;
+  bool OpenPlayList(const std::string& FileName, bool FromCommandLine) override;
   void ShowSong(const std::string& Title, const std::string& Comment, const std::string& Lyrics,
                 const std::string& PicturePath) override;
   void ShowWindow(bool Visible) override { WindowVisible = Visible; }
-  void SaveSettings() override { ++SettingsSaved; }
+  bool RepeatOn() const override { return Repeat; }
+  std::string PlayListName() const override { return Name; }
+  std::vector<std::string> PlayListItems() const override { return Items; }
 
   std::vector<std::string> Items;
   int Cursor = 0;
   int Focused = 0;
   bool Repeat = false;
   bool WindowVisible = false;
-  int SettingsSaved = 0;
+  std::string Name;
   std::string Title, Comment, Lyrics, PicturePath;
 
  private:

@@ -15,7 +15,9 @@
 #include "platform/shell/InstallFolder.h"
 #include "skin/SkinArtwork.h"
 #include "app/StreamProbe.h"
+#include "app/tags/SongTag.h"
 #include "dsp/Volume.h"
+#include "engine/Errors.h"
 
 namespace {
 
@@ -211,7 +213,18 @@ void TMusicPlayer::FormCreate() {
   PlayerOpenDialog.DefaultExt = "mp3";
   PlayerOpenDialog.MultiSelect = true;
   FDialogRunner = [this](TFileDialog& Dialog) { return RunQtFileDialog(this, Dialog); };
-  FReadTags = [](const std::string&, TSongTags&) { return true; };
+  FReadTags = [](const std::string& Name, TSongTags& Tags) {
+    // A file without a readable tag still plays; its fields stay empty.
+    const TSongTagResult Read = ReadSongTag(Name);
+    if (!Read.Ok) return true;
+    Tags.HasTitle = Read.Tag.Title.has_value();
+    Tags.Title = Read.Tag.Title.value_or("");
+    Tags.HasPicture = Read.Tag.HasPicture;
+    Tags.Picture = Read.Tag.PictureData;
+    Tags.Comment = Read.Tag.Comment.value_or("");
+    Tags.Lyrics = Read.Tag.Lyrics.value_or("");
+    return true;
+  };
   FPictureFolder = MakePrivateFolder("tarq-picture");
   CommandLineDetector.start();
 }
@@ -274,17 +287,20 @@ void TMusicPlayer::SetCommandLine(const std::string& Text) {
 
 void TMusicPlayer::ProcessCommandLine() {
   CommandLineDetector.stop();
-  if (!commandLine->property("AutoSize").toBool()) return;
+  if (!commandLine->property("AutoSize").toBool()) {
+    LoadSettings(*this, GetInstallFolder());
+    return;
+  }
   const std::string Name = commandLine->text().toStdString();
   switch (GetMediaKind(Name)) {
     case mkWave:
     case mkMpeg:
     case mkCDTrack:
-      FPlayList.AddFiles({Name});
+      FPlayList.AddCommandLineFile(Name);
       btnPlayClick();
       break;
     case mkPlayList:
-      if (FPlayList.OpenPlayList(Name)) btnPlayClick();
+      if (FPlayList.OpenPlayList(Name, true)) btnPlayClick();
       break;
     default: {
       std::string Text = ReadMessageText("Messages", "NotValidMedia");
@@ -344,11 +360,26 @@ void TMusicPlayer::dropEvent(QDropEvent* Event) {
   WMDropFiles(Names);
 }
 
+std::vector<std::string> TMusicPlayer::DroppedNames() const {
+  std::vector<std::string> Names;
+  for (int i = 0; i < DropList->count(); ++i) Names.push_back(DropList->item(i)->text().toStdString());
+  return Names;
+}
+
+void TMusicPlayer::StopForNewPlayList() {
+  FStopExpected = true;
+  FEngine.Stop();
+  FEngine.Close();
+  FStopExpected = false;
+  FEngine.SetFileName("");
+  FCurrentIndex = 0;
+}
+
 void TMusicPlayer::KillForm() { close(); }
 
 void TMusicPlayer::closeEvent(QCloseEvent* Event) {
   if (!FShutDown) {
-    FPlayList.SaveSettings();
+    SaveSettings(*this, GetInstallFolder());
     Shutdown();
   }
   Event->accept();

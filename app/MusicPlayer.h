@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/FileDialog.h"
+#include "app/PlayListPeers.h"
 #include "app/PlayerPeers.h"
+#include "app/settings/PlayerSettings.h"
 #include "app/SongTags.h"
 #include "app/WindowDrag.h"
 #include "skin/BitmapButton.h"
@@ -27,7 +29,7 @@ constexpr int kPlayUnlit = 21, kPlayLit = 12, kPauseUnlit = 22, kPauseLit = 13;
 constexpr int kPlayListHidden = 8, kPlayListShown = 2;
 constexpr int kClientWidth = 309, kClientHeight = 118;
 
-class TMusicPlayer : public QWidget {
+class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSettingsTarget {
  public:
   TMusicPlayer(IPlayerEngine& Engine, IPlayerPlayList& PlayList, QWidget* Parent = nullptr);
   ~TMusicPlayer() override;
@@ -72,7 +74,6 @@ class TMusicPlayer : public QWidget {
   void MMPanelFill1Click();
   void MinimizeButtonClick();
   void btnPLClick();
-  void PlayListWindowClosed();
 
   // Seams for what would otherwise ask the user or read tags.
   void SetDialogRunner(TFileDialogRunner Runner) { FDialogRunner = std::move(Runner); }
@@ -81,16 +82,45 @@ class TMusicPlayer : public QWidget {
   void SetMessage(std::function<void(const std::string& Text)> Show) { FShowMessage = std::move(Show); }
   void SetTagReader(TSongTagReader Reader) { FReadTags = std::move(Reader); }
 
+  // What the playlist window asks of the player.
+  void SetCDDrive(char Letter) override { FCDDrive = Letter; }
+  int CurrentIndex() const override { return FCurrentIndex; }
+  void SetCurrentIndex(int Value) override { FCurrentIndex = Value; }
+  bool PlayRequested() const override { return FPlayRequested; }
+  void SetPlayRequested(bool Value) override { FPlayRequested = Value; }
+  bool StopExpected() const override { return FStopExpected; }
+  void SetStopExpected(bool Value) override { FStopExpected = Value; }
+  void StopClick() override { btnStopClick(); }
+  void NextClick() override { btnNextClick(); }
+  void StopForNewPlayList() override;
+  void SetSongLabel(const std::string& Text) override { JSongLabel->setText(QString::fromStdString(Text)); }
+  std::string CommandLineText() const override { return commandLine->text().toStdString(); }
+  std::vector<std::string> OpenDialogFiles() const override { return PlayerOpenDialog.Files; }
+  std::vector<std::string> DroppedNames() const override;
+  void PlayListWindowClosed() override;
+  TDragState& DragState() override { return FDrag; }
+
+  // What the settings file keeps.
+  int Volume() const override { return VolumeControl->Position(); }
+  void SetVolume(int Value) override { VolumeControl->SetPosition(Value); }
+  int Balance() const override { return PanningControl->Position(); }
+  void SetBalance(int Value) override { PanningControl->SetPosition(Value); }
+  int BandGain(int Band) const override { return BandSliders.at(Band)->Position(); }
+  void SetBandGain(int Band, int Gain) override { BandSliders.at(Band)->SetPosition(Gain); }
+  int SpectrumStyle() const override { return FSpectrumStyle; }
+  void SelectSpectrumStyle(int Style) override { FSpectrumStyle = Style; }
+  void RunTDS() override {}
+  bool SurroundOn() const override { return false; }
+  bool RepeatOn() const override { return FPlayList.RepeatOn(); }
+  std::string PlayListName() const override { return FPlayList.PlayListName(); }
+  std::vector<std::string> PlayListItems() const override { return FPlayList.PlayListItems(); }
+
   // State.
   bool FileMode() const { return FFileMode; }
-  bool PlayRequested() const { return FPlayRequested; }
-  bool StopExpected() const { return FStopExpected; }
-  int CurrentIndex() const { return FCurrentIndex; }
   char CDDrive() const { return FCDDrive; }
   bool TimerSuspended() const { return FTimerSuspended; }
   bool Framed() const { return FFramed; }
   const std::string& PictureFolder() const { return FPictureFolder; }
-  TDragState& DragState() { return FDrag; }
 
   TMMBitmapList MMBitmapList2;
   TMMPanelFill* MMPanelFill1;
@@ -173,6 +203,7 @@ class TMusicPlayer : public QWidget {
   bool FTimerSuspended = false;
   bool FFramed = false;
   bool FShutDown = false;
+  int FSpectrumStyle = 0;
   TDragState FDrag;
   QPixmap FSongImage;
   std::string FPictureFolder;

@@ -20,16 +20,24 @@ class IPlayerPlayList {
   virtual int SyncCursorToFocus() = 0;
   virtual int ItemCount() const = 0;
   virtual void SetCursor(int Value) = 0;
-  virtual void AddFiles(const std::vector<std::string>& Names) = 0;
+  // The names chosen in the player's "Add songs" dialog.
+  virtual void AddDialogFiles(const std::vector<std::string>& Names) = 0;
+  virtual void AddCommandLineFile(const std::string& Name) = 0;
   // Dropped or handed-over names; a playlist file among them is opened instead of added.
   virtual void AddDroppedFiles(const std::vector<std::string>& Names) = 0;
-  // False when the list could not be read (the playlist has said why).
-  virtual bool OpenPlayList(const std::string& FileName) = 0;
+  // Replaces the list with the playlist file's items; false when it could not be read (the
+  // playlist has said why).
+  virtual bool OpenPlayList(const std::string& FileName, bool FromCommandLine) = 0;
   // The song's title, comment, lyrics and picture (an empty path: no picture).
   virtual void ShowSong(const std::string& Title, const std::string& Comment, const std::string& Lyrics,
                         const std::string& PicturePath) = 0;
   virtual void ShowWindow(bool Visible) = 0;
-  virtual void SaveSettings() = 0;
+  // What the settings file keeps of the list.
+  virtual bool RepeatOn() const = 0;
+  virtual std::string PlayListName() const = 0;
+  virtual std::vector<std::string> PlayListItems() const = 0;
+  // With the detail window's automatic look-up ticked: the artist's page for the song.
+  virtual void AutoOpenArtistPage(const std::string& FileName) {}
   // Called when the playlist window is closed by its own means.
   std::function<void()> OnWindowClosed;
 };

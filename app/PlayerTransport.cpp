@@ -129,11 +129,11 @@ void TMusicPlayer::btnOpenClick() {
     case mkWave:
     case mkMpeg:
     case mkCDTrack:
-      FPlayList.AddFiles(PlayerOpenDialog.Files);
+      FPlayList.AddDialogFiles(PlayerOpenDialog.Files);
       break;
     case mkPlayList:
       FPlayRequested = false;
-      if (FPlayList.OpenPlayList(PlayerOpenDialog.Files.front())) btnNextClick();
+      if (FPlayList.OpenPlayList(PlayerOpenDialog.Files.front(), false)) btnNextClick();
       break;
     default:
       break;
@@ -141,10 +141,7 @@ void TMusicPlayer::btnOpenClick() {
 }
 
 void TMusicPlayer::ResetPlayer() {
-  try {
-    FEngine.SetFileName("");
-  } catch (const EMMError&) {
-  }
+  FEngine.SetFileName("");
   FEngine.Stop();
   FEngine.Close();
   FPlayList.SetCursor(0);
@@ -162,7 +159,10 @@ void TMusicPlayer::OpenItem(const std::string& Name) {
     return;
   }
   if (FFileMode) {
-    if (ShowSongTags(Name)) PlayMediaFile(Name);
+    if (ShowSongTags(Name)) {
+      PlayMediaFile(Name);
+      FPlayList.AutoOpenArtistPage(Name);
+    }
     return;
   }
   ShowPicture(LogoPath());
@@ -210,10 +210,7 @@ void TMusicPlayer::PlayMediaFile(const std::string& Name) {
   }
   FEngine.Stop();
   FEngine.Close();
-  try {
-    FEngine.SetFileName("");
-  } catch (const EMMError&) {
-  }
+  FEngine.SetFileName("");
   LoadMediaFile(IsMpeg, Name);
   if (FEngine.FileName().empty()) return;  // the load failed and said so
   SetPlayLamp(true);

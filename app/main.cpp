@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/BasicPlayList.h"
+#include "app/PlayListCDReader.h"
+#include "app/PlayListLink.h"
 #include "app/MusicPlayer.h"
 #include "app/PlayerChain.h"
 #include "app/SingleInstance.h"
@@ -64,8 +65,12 @@ int RunFirstCopy(QApplication& App, TSingleInstance& Instance, const std::string
     QMessageBox::warning(nullptr, QString::fromStdString(Caption), QString::fromStdString(Text));
   });
   TPlayerChain Chain;
-  TBasicPlayList PlayList;
-  TMusicPlayer Player(Chain, PlayList);
+  TDetailForm Detail;
+  TDetailLink DetailLink(Detail);
+  TPlayListLink PlayListLink(Detail);
+  TMusicPlayer Player(Chain, PlayListLink);
+  TPlayList PlayList(Player, DetailLink, MakePlayListCDReader());
+  PlayListLink.Attach(PlayList);
   Player.SetMessage([&Player](const std::string& Text) {
     QMessageBox::information(&Player, "Tarq Player", QString::fromStdString(Text));
   });

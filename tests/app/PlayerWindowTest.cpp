@@ -161,7 +161,7 @@ TEST_F(PlayerTest, ClosingSavesTheSettingsAndStopsTheOutput) {
   List.Items = {Wave("a.wav"), Wave("b.wav")};
   Click(Player->btnPlay);
   Click(Player->KillButton);
-  EXPECT_EQ(List.SettingsSaved, 1);
+  EXPECT_TRUE(std::filesystem::exists(File("player.ini"))) << "the settings are saved";
   EXPECT_FALSE(Engine.Playing());
   EXPECT_EQ(Engine.FileName(), List.Items[0]) << "the stop on closing does not advance";
   EXPECT_FALSE(Player->PlayRequested());
