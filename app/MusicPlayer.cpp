@@ -15,6 +15,8 @@
 #include "platform/shell/InstallFolder.h"
 #include "skin/SkinArtwork.h"
 #include "app/StreamProbe.h"
+#include "app/Tooltips.h"
+#include "app/settings/SongFont.h"
 #include "app/tags/SongTag.h"
 #include "dsp/Volume.h"
 #include "engine/Errors.h"
@@ -92,7 +94,7 @@ void TMusicPlayer::CreateControls() {
   SongLabel->SetScrollSpeed(400);
   JSongLabel = new QLabel("Tarq Music Player", MMPanelFill1);
   JSongLabel->setGeometry(158, 14, 115, 16);
-  JSongLabel->setStyleSheet("color: #00ff00; background: black; font: 9px;");
+  JSongLabel->setStyleSheet("color: #00ff00; background: black;");
   JSongLabel->setMouseTracking(true);
   JSongLabel->installEventFilter(this);
   CTime = MakeLabel({158, 30}, "0:00      0:00");
@@ -198,6 +200,10 @@ void TMusicPlayer::FormCreate() {
   SongLabel->hide();
   JSongLabel->setEnabled(true);
   JSongLabel->show();
+  LoadTooltips({{"previous", btnPrevious}, {"play", btnPlay}, {"pause", btnPause}, {"stop", btnStop},
+                {"next", btnNext}, {"pl", btnPL}, {"eject", eject}, {"TDS", TDS}, {"option", MMSpectrum1},
+                {"min", MinimizeButton}, {"close", KillButton}});
+  JSongLabel->setFont(ToQFont(LoadFontSettings(FMessageFile)));
   TMMEQFilterList& Filters = FEngine.EQ().Filters();
   for (const TBand& Band : kBands) Filters.Add(Band.f1, Band.f2, 0.0f);
   FEngine.TrackVolume().SetVolume(VolumeControl->Position());
@@ -380,6 +386,7 @@ void TMusicPlayer::KillForm() { close(); }
 void TMusicPlayer::closeEvent(QCloseEvent* Event) {
   if (!FShutDown) {
     SaveSettings(*this, GetInstallFolder());
+    SaveFontSettings(FMessageFile, FromQFont(JSongLabel->font(), LoadFontSettings(FMessageFile).Color));
     Shutdown();
   }
   Event->accept();
