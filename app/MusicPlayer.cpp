@@ -17,6 +17,7 @@
 #include "app/StreamProbe.h"
 #include "app/Tooltips.h"
 #include "app/settings/SongFont.h"
+#include "app/settings/SpectrumStyle.h"
 #include "app/tags/SongTag.h"
 #include "dsp/Volume.h"
 #include "engine/Errors.h"
@@ -315,6 +316,8 @@ void TMusicPlayer::ProcessCommandLine() {
       break;
     }
   }
+  // A start with a file never took the stored settings, the spectrum's look among them.
+  SelectSpectrumStyle(DefaultSpectrumStyle);
 }
 
 void TMusicPlayer::WMCopyData(const std::string& Text) {

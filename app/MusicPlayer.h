@@ -203,7 +203,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   bool FTimerSuspended = false;
   bool FFramed = false;
   bool FShutDown = false;
-  int FSpectrumStyle = 0;
+  int FSpectrumStyle = 3;  // bars
   TDragState FDrag;
   QPixmap FSongImage;
   std::string FPictureFolder;

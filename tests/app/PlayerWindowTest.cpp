@@ -166,3 +166,22 @@ TEST_F(PlayerTest, ClosingSavesTheSettingsAndStopsTheOutput) {
   EXPECT_EQ(Engine.FileName(), List.Items[0]) << "the stop on closing does not advance";
   EXPECT_FALSE(Player->PlayRequested());
 }
+
+TEST_F(PlayerTest, StoredSettingsApplyOnlyToAStartWithoutAFile) {
+  Player->VolumeControl->SetPosition(8000);
+  Player->BandSliders[0]->SetPosition(7);
+  ASSERT_TRUE(SaveSettings(*Player, Folder.string()));
+  Player->VolumeControl->SetPosition(16384);
+  Player->BandSliders[0]->SetPosition(0);
+
+  Player->SetCommandLine(Wave("given.wav"));
+  Player->ProcessCommandLine();
+  EXPECT_EQ(Player->VolumeControl->Position(), 16384);
+  EXPECT_EQ(Engine.Equalizer.Filters()[0]->Gain(), 0);
+
+  Player->SetCommandLine("");
+  Player->ProcessCommandLine();
+  EXPECT_EQ(Player->VolumeControl->Position(), 8000);
+  EXPECT_EQ(Engine.Volume.Volume(), 8000);
+  EXPECT_EQ(Engine.Equalizer.Filters()[0]->Gain(), 7);
+}
