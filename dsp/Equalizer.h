@@ -10,13 +10,12 @@
 #include "dsp/FFTWindow.h"
 #include "engine/Component.h"
 #include "engine/DSPComponent.h"
+// READ_SIZE and WRITE_SIZE: the queue sizes of the reading and writing components.
 #include "engine/RingBuffer.h"
 #include "platform/sync/Sync.h"
 
 class TMMSpectrumTarget;
 
-// READ_SIZE and WRITE_SIZE, the queue sizes of the reading and writing components, are the
-// library settings the ring buffer declares.
 
 class TMMEqualizer : public TMMDSPComponent {
  public:
