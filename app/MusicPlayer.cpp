@@ -51,7 +51,14 @@ TMusicPlayer::TMusicPlayer(IPlayerEngine& Engine, IPlayerPlayList& PlayList, QWi
   FormCreate();
 }
 
-TMusicPlayer::~TMusicPlayer() { RemovePrivateFolder(FPictureFolder); }
+TMusicPlayer::~TMusicPlayer() {
+  // The chain may outlive the window and still report a stop while it winds down.
+  FEngine.OnStart = nullptr;
+  FEngine.OnStop = nullptr;
+  FEngine.OnError = nullptr;
+  FPlayList.OnWindowClosed = nullptr;
+  RemovePrivateFolder(FPictureFolder);
+}
 
 TMMBitmapButton* TMusicPlayer::MakeButton(int Index, QRect Where, const char* Hint) {
   auto* Button = new TMMBitmapButton(MMPanelFill1);

@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "app/BasicPlayList.h"
+#include "tests/app/BasicPlayList.h"
 #include "app/MusicPlayer.h"
 #include "dsp/Equalizer.h"
 #include "dsp/Volume.h"

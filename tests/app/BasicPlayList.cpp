@@ -1,4 +1,4 @@
-#include "app/BasicPlayList.h"
+#include "tests/app/BasicPlayList.h"
 
 #include <cctype>
 #include <fstream>
