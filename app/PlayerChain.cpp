@@ -1,24 +1,23 @@
 #include "app/PlayerChain.h"
 
-#include <filesystem>
-
 #include "dsp/Equalizer.h"
 #include "dsp/FFTWindow.h"
 #include "dsp/Volume.h"
 #include "engine/Errors.h"
+#include "engine/MMWaveOut.h"
 #include "engine/RingBuffer.h"
+#include "sources/AudioFile.h"
 #include "sources/CDReader.h"
 #include "sources/PCMConverter.h"
 
 struct TPlayerChain::TParts {
+  TMMAudioFile AudioFile;
   TMMPCMConverter PCMConverter;
   TMMEqualizer EQ;
   TMMVolume TrackVolume;
+  TMMWaveOut WaveOut;
   TMMCDReader CDReader;
   TMMRingBuffer RingBuffer;
-  std::string FileName;
-  int32_t BufferSize = 32;
-  int32_t NumBuffers = 32;
 };
 
 TPlayerChain::TPlayerChain() : F(std::make_unique<TParts>()) {
@@ -36,41 +35,50 @@ TPlayerChain::TPlayerChain() : F(std::make_unique<TParts>()) {
   F->RingBuffer.SetBufferSize(8192);
   F->RingBuffer.SetNumBuffers(64);
   F->RingBuffer.SetQueueMode(qmRead);
+  F->WaveOut.SetTimeFormat(tfMillisecond);
+  F->WaveOut.SetCallBackMode(cmThread);
+  F->WaveOut.SetBufferSize(32);
+  F->WaveOut.SetNumBuffers(32);
+  F->PCMConverter.SetInput(&F->AudioFile);
   F->RingBuffer.SetInput(&F->CDReader);
   F->PCMConverter.SetOutput(&F->EQ);
   F->EQ.SetInput(&F->PCMConverter);
   F->TrackVolume.SetInput(&F->EQ);
+  F->WaveOut.SetInput(&F->TrackVolume);
+  F->WaveOut.OnStart = [this](TComponent*) { if (OnStart) OnStart(); };
+  F->WaveOut.OnStop = [this](TComponent*) { if (OnStop) OnStop(); };
+  F->WaveOut.OnError = [this](TComponent*) { if (OnError) OnError(); };
 }
 
-TPlayerChain::~TPlayerChain() = default;
-
-// The output device component and the audio file component join the chain here; until they do,
-// the chain opens no device and every start is reported as an output error.
-bool TPlayerChain::Playing() const { return false; }
-bool TPlayerChain::Paused() const { return false; }
-void TPlayerChain::Start() {
-  if (OnError) OnError();
+TPlayerChain::~TPlayerChain() {
+  F->WaveOut.OnStart = nullptr;
+  F->WaveOut.OnStop = nullptr;
+  F->WaveOut.OnError = nullptr;
+  F->WaveOut.Stop();
+  F->WaveOut.Close();
 }
-void TPlayerChain::Stop() {}
-void TPlayerChain::Close() {}
-void TPlayerChain::Pause() {}
-void TPlayerChain::Restart() {}
-int32_t TPlayerChain::OutputPosition() { return 0; }
+
+bool TPlayerChain::Playing() const { return F->WaveOut.InState(wosPlay) && !F->WaveOut.InState(wosPause); }
+bool TPlayerChain::Paused() const { return F->WaveOut.InState(wosPause); }
+void TPlayerChain::Start() { F->WaveOut.Start(); }
+void TPlayerChain::Stop() { F->WaveOut.Stop(); }
+void TPlayerChain::Close() { F->WaveOut.Close(); }
+void TPlayerChain::Pause() { F->WaveOut.Pause(); }
+void TPlayerChain::Restart() { F->WaveOut.Restart(); }
+int32_t TPlayerChain::OutputPosition() { return F->WaveOut.Position(); }
 void TPlayerChain::SetBuffers(int32_t Size, int32_t Count) {
-  F->BufferSize = Size;
-  F->NumBuffers = Count;
+  F->WaveOut.SetBufferSize(Size);
+  F->WaveOut.SetNumBuffers(Count);
 }
-std::string TPlayerChain::FileName() const { return F->FileName; }
+std::string TPlayerChain::FileName() const { return F->AudioFile.FileName(); }
 void TPlayerChain::SetFileName(const std::string& Name) {
-  F->FileName.clear();
-  if (Name.empty()) return;
-  std::error_code Error;
-  if (!std::filesystem::is_regular_file(Name, Error)) throw EMMError("Unable to open file " + Name);
-  F->FileName = Name;
+  F->AudioFile.SetFileName(Name);
+  // The component leaves a file it cannot read unloaded.
+  if (!Name.empty() && F->AudioFile.Empty()) throw EMMError(kNotAValidAudiofile);
 }
-int32_t TPlayerChain::FilePosition() { return F->FileName.empty() ? -1 : 0; }
-void TPlayerChain::SetFilePosition(int32_t) {}
-int32_t TPlayerChain::PlayLength() { return 0; }
+int32_t TPlayerChain::FilePosition() { return F->AudioFile.Empty() ? -1 : F->AudioFile.Position(); }
+void TPlayerChain::SetFilePosition(int32_t Ms) { F->AudioFile.SetPosition(Ms); }
+int32_t TPlayerChain::PlayLength() { return F->AudioFile.Playlength(); }
 
 void TPlayerChain::UseFileChain() {
   F->PCMConverter.SetOutput(&F->EQ);
