@@ -16,8 +16,10 @@ struct TPlayerChain::TParts {
   TMMEqualizer EQ;
   TMMVolume TrackVolume;
   TMMWaveOut WaveOut;
-  TMMCDReader CDReader;
+  // None when the CD library cannot be loaded: files still play.
+  std::unique_ptr<TMMCDReader> CDReader;
   TMMRingBuffer RingBuffer;
+  int ErrorsRaised = 0;
 };
 
 TPlayerChain::TPlayerChain() : F(std::make_unique<TParts>()) {
@@ -29,9 +31,18 @@ TPlayerChain::TPlayerChain() : F(std::make_unique<TParts>()) {
   F->EQ.SetSampleRate(22050);
   F->EQ.SetFFTLen(128);
   F->EQ.SetWindow(fwGaussian);
-  F->CDReader.SetBlockCount(64);
-  F->CDReader.SetCopyMode(cmBurst);
-  F->CDReader.SetDeviceType(dtAUTO);
+  try {
+    F->CDReader = std::make_unique<TMMCDReader>();
+    F->CDReader->BeginLoading();
+    F->CDReader->SetBlockCount(64);
+    F->CDReader->SetCopyMode(cmBurst);
+    F->CDReader->SetDeviceType(dtAUTO);
+    F->CDReader->SetDeviceID(0);
+    F->CDReader->Loaded();
+    F->RingBuffer.SetInput(F->CDReader.get());
+  } catch (const EMMError&) {
+    F->CDReader.reset();
+  }
   F->RingBuffer.SetBufferSize(8192);
   F->RingBuffer.SetNumBuffers(64);
   F->RingBuffer.SetQueueMode(qmRead);
@@ -40,14 +51,16 @@ TPlayerChain::TPlayerChain() : F(std::make_unique<TParts>()) {
   F->WaveOut.SetBufferSize(32);
   F->WaveOut.SetNumBuffers(32);
   F->PCMConverter.SetInput(&F->AudioFile);
-  F->RingBuffer.SetInput(&F->CDReader);
   F->PCMConverter.SetOutput(&F->EQ);
   F->EQ.SetInput(&F->PCMConverter);
   F->TrackVolume.SetInput(&F->EQ);
   F->WaveOut.SetInput(&F->TrackVolume);
   F->WaveOut.OnStart = [this](TComponent*) { if (OnStart) OnStart(); };
   F->WaveOut.OnStop = [this](TComponent*) { if (OnStop) OnStop(); };
-  F->WaveOut.OnError = [this](TComponent*) { if (OnError) OnError(); };
+  F->WaveOut.OnError = [this](TComponent*) {
+    ++F->ErrorsRaised;
+    if (OnError) OnError();
+  };
 }
 
 TPlayerChain::~TPlayerChain() {
@@ -60,11 +73,36 @@ TPlayerChain::~TPlayerChain() {
 
 bool TPlayerChain::Playing() const { return F->WaveOut.InState(wosPlay) && !F->WaveOut.InState(wosPause); }
 bool TPlayerChain::Paused() const { return F->WaveOut.InState(wosPause); }
-void TPlayerChain::Start() { F->WaveOut.Start(); }
-void TPlayerChain::Stop() { F->WaveOut.Stop(); }
-void TPlayerChain::Close() { F->WaveOut.Close(); }
-void TPlayerChain::Pause() { F->WaveOut.Pause(); }
-void TPlayerChain::Restart() { F->WaveOut.Restart(); }
+// A failing device call is reported through the error event, once; nothing escapes into the
+// window's handlers.
+void TPlayerChain::Reported(const std::function<void()>& Call) {
+  const int Before = F->ErrorsRaised;
+  try {
+    Call();
+  } catch (const std::exception&) {
+    if (F->ErrorsRaised == Before && OnError) OnError();
+  }
+}
+
+void TPlayerChain::Start() { Reported([this] { F->WaveOut.Start(); }); }
+void TPlayerChain::Pause() { Reported([this] { F->WaveOut.Pause(); }); }
+void TPlayerChain::Restart() { Reported([this] { F->WaveOut.Restart(); }); }
+
+// Stopping and closing are how the player recovers from errors: a failure there has nothing
+// left to undo and is not reported again.
+void TPlayerChain::Stop() {
+  try {
+    F->WaveOut.Stop();
+  } catch (const std::exception&) {
+  }
+}
+
+void TPlayerChain::Close() {
+  try {
+    F->WaveOut.Close();
+  } catch (const std::exception&) {
+  }
+}
 int32_t TPlayerChain::OutputPosition() { return F->WaveOut.Position(); }
 void TPlayerChain::SetBuffers(int32_t Size, int32_t Count) {
   F->WaveOut.SetBufferSize(Size);
@@ -72,7 +110,13 @@ void TPlayerChain::SetBuffers(int32_t Size, int32_t Count) {
 }
 std::string TPlayerChain::FileName() const { return F->AudioFile.FileName(); }
 void TPlayerChain::SetFileName(const std::string& Name) {
-  F->AudioFile.SetFileName(Name);
+  try {
+    F->AudioFile.SetFileName(Name);
+  } catch (const EMMError&) {
+    throw;
+  } catch (const std::exception& Error) {
+    throw EMMError(Error.what());
+  }
   // The component leaves a file it cannot read unloaded.
   if (!Name.empty() && F->AudioFile.Empty()) throw EMMError(kNotAValidAudiofile);
 }
@@ -93,21 +137,53 @@ void TPlayerChain::UseCDChain() {
 bool TPlayerChain::EqualizerFedByConverter() const { return F->EQ.Input() == &F->PCMConverter; }
 bool TPlayerChain::EqualizerFedByRingBuffer() const { return F->EQ.Input() == &F->RingBuffer; }
 
-std::string TPlayerChain::DriveLetter() const { return F->CDReader.DriveLetter(); }
-int TPlayerChain::DeviceID() const { return F->CDReader.DeviceID(); }
-void TPlayerChain::SetDeviceID(int Value) { F->CDReader.SetDeviceID(Value); }
-bool TPlayerChain::ReadTOC() { return F->CDReader.ReadTOC(); }
+// The CD reader's failures (no drive, no disc, a drive gone) read as "no such thing".
+std::string TPlayerChain::DriveLetter() const {
+  try {
+    return F->CDReader ? F->CDReader->DriveLetter() : "Invalid DeviceID";
+  } catch (const EMMError&) {
+    return "Invalid DeviceID";
+  }
+}
+
+int TPlayerChain::DeviceID() const { return F->CDReader ? F->CDReader->DeviceID() : -1; }
+
+void TPlayerChain::SetDeviceID(int Value) {
+  if (!F->CDReader) return;
+  try {
+    F->CDReader->SetDeviceID(Value);
+  } catch (const EMMError&) {
+  }
+}
+
+bool TPlayerChain::ReadTOC() {
+  try {
+    return F->CDReader && F->CDReader->ReadTOC();
+  } catch (const EMMError&) {
+    return false;
+  }
+}
 
 bool TPlayerChain::TrackInfo(int Index, TCDTrackInfo& Info) const {
-  if (Index < 0 || Index >= F->CDReader.TrackCount()) return false;
-  const TCDTrack& Track = F->CDReader.Track(Index);
+  if (!F->CDReader || Index < 0 || Index >= F->CDReader->TrackCount()) return false;
+  const TCDTrack& Track = F->CDReader->Track(Index);
   Info.Start = Track.Start;
   Info.Length = Track.Length;
   Info.Audio = Track.TrackType == ttAudio;
   return true;
 }
 
-void TPlayerChain::SetCopyParams(uint32_t StartMSF, uint32_t LengthMSF) { F->CDReader.SetCopyParams(StartMSF, LengthMSF); }
-void TPlayerChain::CloseDevice() { F->CDReader.CloseDevice(); }
+void TPlayerChain::SetCopyParams(uint32_t StartMSF, uint32_t LengthMSF) {
+  if (F->CDReader) Reported([&] { F->CDReader->SetCopyParams(StartMSF, LengthMSF); });
+}
+
+void TPlayerChain::CloseDevice() {
+  if (!F->CDReader) return;
+  try {
+    F->CDReader->CloseDevice();
+  } catch (const EMMError&) {
+  }
+}
+
 TMMVolume& TPlayerChain::TrackVolume() { return F->TrackVolume; }
 TMMEqualizer& TPlayerChain::EQ() { return F->EQ; }

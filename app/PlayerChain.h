@@ -2,6 +2,7 @@
 // The player's audio chain with the settings it is stored with:
 //   file:  audio file → PCM converter → equalizer → volume → output
 //   CD:    CD reader → ring buffer → equalizer → volume → output
+#include <functional>
 #include <memory>
 
 #include "app/PlayerPeers.h"
@@ -42,6 +43,7 @@ class TPlayerChain : public IPlayerEngine {
   bool EqualizerFedByRingBuffer() const;
 
  private:
+  void Reported(const std::function<void()>& Call);
   struct TParts;
   std::unique_ptr<TParts> F;
 };

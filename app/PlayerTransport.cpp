@@ -259,7 +259,7 @@ void TMusicPlayer::LoadMediaFile(bool IsMpeg, const std::string& Name) {
     else
       ShowWaveLabels(Name);
     FEngine.SetFileName(Name);
-  } catch (const EMMError& Error) {
+  } catch (const std::exception& Error) {
     ShowLoadError(Name, Error.what());
     return;
   }
