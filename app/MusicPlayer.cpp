@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "app/MediaKind.h"
+#include "app/PlayerSpectrum.h"
 #include "app/MessageTexts.h"
 #include "dsp/Equalizer.h"
 #include "platform/fs/PrivateFolder.h"
@@ -56,6 +57,7 @@ TMusicPlayer::~TMusicPlayer() {
   FEngine.OnStart = nullptr;
   FEngine.OnStop = nullptr;
   FEngine.OnError = nullptr;
+  FEngine.SetSpectrum(nullptr);
   FPlayList.OnWindowClosed = nullptr;
   RemovePrivateFolder(FPictureFolder);
 }
@@ -87,10 +89,7 @@ void TMusicPlayer::CreateControls() {
   MMPanelFill1->SetBitmapList(&MMBitmapList2);
   MMPanelFill1->SetBitmapIndex(3);
   MMPanelFill1->SetBounds(-1, -1, 311, 121);
-  MMSpectrum1 = new QWidget(MMPanelFill1);
-  MMSpectrum1->setGeometry(14, 16, 128, 69);
-  MMSpectrum1->setStyleSheet("background: black;");
-  MMSpectrum1->setToolTip("Right click for more visual options");
+  CreateSpectrum();
   btnPrevious = MakeButton(11, {11, 95, 21, 16}, "Previous song");
   btnPlay = MakeButton(kPlayUnlit, {33, 95, 22, 16}, "Play");
   btnPause = MakeButton(kPauseUnlit, {56, 95, 22, 16}, nullptr);
@@ -124,6 +123,12 @@ void TMusicPlayer::CreateControls() {
   commandLine->setGeometry(8, 130, 200, 16);
   DropList = new QListWidget(this);
   DropList->setGeometry(8, 150, 200, 60);
+}
+
+void TMusicPlayer::CreateSpectrum() {
+  MMSpectrum1 = CreatePlayerSpectrum(MMPanelFill1, FSpectrumFeed);
+  MMSpectrum1->setGeometry(14, 16, 128, 69);
+  MMSpectrum1->setToolTip("Right click for more visual options");
 }
 
 void TMusicPlayer::CreateSoundControls() {
@@ -219,6 +224,7 @@ void TMusicPlayer::FormCreate() {
   const std::string Drive = FEngine.DriveLetter();
   if (Drive.size() == 1) FStartDrive = Drive[0];
   FCDDrive = FStartDrive;
+  FEngine.SetSpectrum(FSpectrumFeed);
   setAcceptDrops(true);
   PlayerOpenDialog.Kind = fdOpen;
   PlayerOpenDialog.Title = "Add songs";
@@ -246,6 +252,11 @@ void TMusicPlayer::FormCreate() {
 std::string TMusicPlayer::LogoPath() const {
   const std::string Folder = GetInstallFolder();
   return Folder.empty() ? "tarqlogo.bmp" : Folder + "/tarqlogo.bmp";
+}
+
+void TMusicPlayer::SelectSpectrumStyle(int Style) {
+  FSpectrumStyle = SpectrumStyleFor(Style).Value;
+  SetPlayerSpectrumStyle(MMSpectrum1, FSpectrumStyle);
 }
 
 // ---- Window behaviour ----

@@ -23,6 +23,7 @@
 #include "skin/PanelFill.h"
 
 class TStreamProbe;
+class TMMDisplayFeed;
 
 // Play and Pause show their state in their bitmap.
 constexpr int kPlayUnlit = 21, kPlayLit = 12, kPauseUnlit = 22, kPauseLit = 13;
@@ -108,7 +109,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   int BandGain(int Band) const override { return BandSliders.at(Band)->Position(); }
   void SetBandGain(int Band, int Gain) override { BandSliders.at(Band)->SetPosition(Gain); }
   int SpectrumStyle() const override { return FSpectrumStyle; }
-  void SelectSpectrumStyle(int Style) override { FSpectrumStyle = Style; }
+  void SelectSpectrumStyle(int Style) override;
   void RunTDS() override {}
   bool SurroundOn() const override { return false; }
   bool RepeatOn() const override { return FPlayList.RepeatOn(); }
@@ -165,6 +166,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
  private:
   void CreateControls();
   void CreateSoundControls();
+  void CreateSpectrum();
   void ConnectHandlers();
   void FormCreate();
   TMMBitmapButton* MakeButton(int Index, QRect Where, const char* Hint);
@@ -204,6 +206,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   bool FFramed = false;
   bool FShutDown = false;
   int FSpectrumStyle = 3;  // bars
+  TMMDisplayFeed* FSpectrumFeed = nullptr;
   TDragState FDrag;
   QPixmap FSongImage;
   std::string FPictureFolder;

@@ -3,6 +3,7 @@
 #include "dsp/Equalizer.h"
 #include "dsp/FFTWindow.h"
 #include "dsp/Volume.h"
+#include "engine/Connector.h"
 #include "engine/Errors.h"
 #include "engine/MMWaveOut.h"
 #include "engine/RingBuffer.h"
@@ -16,6 +17,7 @@ struct TPlayerChain::TParts {
   TMMEqualizer EQ;
   TMMVolume TrackVolume;
   TMMWaveOut WaveOut;
+  TMMConnector Connector;
   // None when the CD library cannot be loaded: files still play.
   std::unique_ptr<TMMCDReader> CDReader;
   TMMRingBuffer RingBuffer;
@@ -55,6 +57,11 @@ TPlayerChain::TPlayerChain() : F(std::make_unique<TParts>()) {
   F->EQ.SetInput(&F->PCMConverter);
   F->TrackVolume.SetInput(&F->EQ);
   F->WaveOut.SetInput(&F->TrackVolume);
+  F->Connector.SetSpeed(4000);
+  F->Connector.SetRealTime(false);
+  F->Connector.SetAutoConvert(false);
+  F->Connector.SetSynchronize(false);
+  F->Connector.SetInput(&F->WaveOut);
   F->WaveOut.OnStart = [this](TComponent*) { if (OnStart) OnStart(); };
   F->WaveOut.OnStop = [this](TComponent*) { if (OnStop) OnStop(); };
   F->WaveOut.OnError = [this](TComponent*) {
@@ -187,3 +194,4 @@ void TPlayerChain::CloseDevice() {
 
 TMMVolume& TPlayerChain::TrackVolume() { return F->TrackVolume; }
 TMMEqualizer& TPlayerChain::EQ() { return F->EQ; }
+void TPlayerChain::SetSpectrum(TMMDisplayFeed* Display) { F->Connector.SetSpectrum1(Display); }

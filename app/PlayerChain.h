@@ -37,6 +37,7 @@ class TPlayerChain : public IPlayerEngine {
   void CloseDevice() override;
   TMMVolume& TrackVolume() override;
   TMMEqualizer& EQ() override;
+  void SetSpectrum(TMMDisplayFeed* Display) override;
 
   // Which component feeds the equalizer now (for checking the wiring).
   bool EqualizerFedByConverter() const;

@@ -8,6 +8,7 @@
 
 class TMMVolume;
 class TMMEqualizer;
+class TMMDisplayFeed;
 
 // The playlist as the player sees it. Names handed out are the end-of-list marker "0" when there
 // is nothing more to play; for a CD item Index is the track index and CDDrive its drive letter.
@@ -85,4 +86,6 @@ class IPlayerEngine {
   // Sound controls.
   virtual TMMVolume& TrackVolume() = 0;
   virtual TMMEqualizer& EQ() = 0;
+  // The display the output's connector feeds; nullptr unlinks it.
+  virtual void SetSpectrum(TMMDisplayFeed* Display) {}
 };
