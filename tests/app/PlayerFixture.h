@@ -102,7 +102,7 @@ inline void WriteWave(const std::string& Path, int Rate, int Bits, int Channels)
   Format.wBitsPerSample = static_cast<uint16_t>(Bits);
   Format.nBlockAlign = static_cast<uint16_t>(Channels * ((Bits + 7) / 8));
   Format.nAvgBytesPerSec = Format.nBlockAlign * Format.nSamplesPerSec;
-  const uint32_t Data = Format.nAvgBytesPerSec / 4;
+  const uint32_t Data = Format.nAvgBytesPerSec / 4 / Format.nBlockAlign * Format.nBlockAlign;
   std::ofstream Out(Path, std::ios::binary);
   auto U32 = [&](uint32_t V) { Out.write(reinterpret_cast<const char*>(&V), 4); };
   Out.write("RIFF", 4);

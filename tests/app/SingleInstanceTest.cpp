@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/SingleInstance.h"
+#include "tests/app/PlayerFixture.h"
 #include "tests/app/QtApp.h"
 
 namespace {
@@ -83,9 +84,11 @@ TEST_F(SingleInstanceTest, NoFirstCopyAnsweringEndsTheHandOverQuietly) {
 #ifdef TARQ_PLAYER_EXE
 namespace {
 
-pid_t StartPlayer(const std::filesystem::path& Runtime, const std::vector<std::string>& Args) {
+pid_t StartPlayer(const std::filesystem::path& Runtime, const std::vector<std::string>& Args,
+                  const std::string& Device = "null") {
   const pid_t Pid = ::fork();
   if (Pid == 0) {
+    ::setenv("TARQ_AUDIO_DEVICE", Device.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", Runtime.c_str(), 1);
     ::setenv("TARQ_PLAYER_HOME", (Runtime / "home").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -142,5 +145,29 @@ TEST_F(SingleInstanceTest, ACopyKilledHardDoesNotBlockTheNextStart) {
   EXPECT_EQ(::waitpid(Next, nullptr, WNOHANG), 0) << "the next start became the first copy";
   ::kill(Next, SIGTERM);
   EXPECT_EQ(WaitFor(Next, 10000), 0);
+}
+#endif
+
+#ifdef TARQ_PLAYER_EXE
+TEST_F(SingleInstanceTest, AFileHandedOverWhilePlayingIsPlayedAfterTheCurrentSong) {
+  // The capture device writes its file each time the output closes: first the song playing,
+  // then the handed-over one.
+  const std::filesystem::path First = Folder / "first.wav", Second = Folder / "second.wav", Out = Folder / "out.wav";
+  if (std::system(("sox -n -r 44100 -c 2 -b 16 " + First.string() + " synth 1.5 sine 440 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "sox is not installed";
+  WriteWave(Second.string(), 22050, 16, 1);
+  const pid_t Player = StartPlayer(Folder, {First.string()}, "capture:" + Out.string());
+  ASSERT_TRUE(Exists(Folder / "tarq-player.sock", 10000));
+  // Well inside the first song, which starts shortly after the window appears.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(WaitFor(StartPlayer(Folder, {Second.string()}), 10000), 0);
+  ASSERT_TRUE(Exists(Out, 10000));
+  const auto FirstSize = std::filesystem::file_size(Out);
+  EXPECT_EQ(FirstSize, std::filesystem::file_size(First)) << "the song playing was not cut short";
+  for (int Waited = 0; Waited < 10000 && std::filesystem::file_size(Out) == FirstSize; Waited += 50)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(std::filesystem::file_size(Out), std::filesystem::file_size(Second)) << "then the handed-over song played";
+  ::kill(Player, SIGTERM);
+  EXPECT_EQ(WaitFor(Player, 10000), 0);
 }
 #endif
