@@ -1,0 +1,219 @@
+#pragma once
+// The player window: a skinned face with the transport, the time and stream displays, the sound
+// controls, and the playback of the playlist's items through the audio chain.
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/FileDialog.h"
+#include "app/PlayListPeers.h"
+#include "app/PlayerPeers.h"
+#include "app/settings/PlayerSettings.h"
+#include "app/SongTags.h"
+#include "app/WindowDrag.h"
+#include "skin/BitmapButton.h"
+#include "skin/BitmapLabel.h"
+#include "skin/BitmapList.h"
+#include "skin/BitmapSlider.h"
+#include "skin/PanelFill.h"
+
+class TStreamProbe;
+class TMMDisplayFeed;
+
+// Play and Pause show their state in their bitmap.
+constexpr int kPlayUnlit = 21, kPlayLit = 12, kPauseUnlit = 22, kPauseLit = 13;
+constexpr int kPlayListHidden = 8, kPlayListShown = 2;
+constexpr int kClientWidth = 309, kClientHeight = 118;
+
+class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSettingsTarget {
+ public:
+  TMusicPlayer(IPlayerEngine& Engine, IPlayerPlayList& PlayList, QWidget* Parent = nullptr);
+  ~TMusicPlayer() override;
+
+  // Start-up and ending.
+  void SetCommandLine(const std::string& Text);
+  void ProcessCommandLine();
+  // A later copy's command line.
+  void WMCopyData(const std::string& Text);
+  void WMDropFiles(const std::vector<std::string>& Names);
+  void KillForm();
+  bool ShuttingDown() const { return FShutDown; }
+
+  // Transport.
+  void btnPlayClick();
+  void btnPauseClick();
+  void btnStopClick();
+  void btnNextClick();
+  void btnPreviousClick();
+  void btnOpenClick();
+  void WaveOutStart();
+  void WaveOutStop();
+  void WaveOutError();
+
+  // Position display.
+  void MMHiTimerTimer();
+  void PlayProgressTrack();
+  void PlayProgressTrackEnd();
+
+  // Sound controls.
+  void VolumeControlChange();
+  void VolumeControlTrack();
+  void PanningControlChange();
+  void PanningControlTrack();
+  void SoundControlTrackEnd();
+  void EQChange(TMMBitmapSlider* Band);
+  void MMBitmapLabel11Click();
+  void MMBitmapLabel10Click();
+  void MMBitmapLabel9Click();
+
+  // Window behaviour.
+  void MMPanelFill1Click();
+  void MinimizeButtonClick();
+  void btnPLClick();
+
+  // Seams for what would otherwise ask the user or read tags.
+  void SetDialogRunner(TFileDialogRunner Runner) { FDialogRunner = std::move(Runner); }
+  // Answers a Yes/No question: true for Yes.
+  void SetQuestion(std::function<bool(const std::string& Text)> Ask) { FAsk = std::move(Ask); }
+  void SetMessage(std::function<void(const std::string& Text)> Show) { FShowMessage = std::move(Show); }
+  void SetTagReader(TSongTagReader Reader) { FReadTags = std::move(Reader); }
+
+  // What the playlist window asks of the player.
+  void SetCDDrive(char Letter) override { FCDDrive = Letter; }
+  int CurrentIndex() const override { return FCurrentIndex; }
+  void SetCurrentIndex(int Value) override { FCurrentIndex = Value; }
+  bool PlayRequested() const override { return FPlayRequested; }
+  void SetPlayRequested(bool Value) override { FPlayRequested = Value; }
+  bool StopExpected() const override { return FStopExpected; }
+  void SetStopExpected(bool Value) override { FStopExpected = Value; }
+  void StopClick() override { btnStopClick(); }
+  void NextClick() override { btnNextClick(); }
+  void StopForNewPlayList() override;
+  void SetSongLabel(const std::string& Text) override { JSongLabel->setText(QString::fromStdString(Text)); }
+  std::string CommandLineText() const override { return commandLine->text().toStdString(); }
+  std::vector<std::string> OpenDialogFiles() const override { return PlayerOpenDialog.Files; }
+  std::vector<std::string> DroppedNames() const override;
+  void PlayListWindowClosed() override;
+  TDragState& DragState() override { return FDrag; }
+
+  // What the settings file keeps.
+  int Volume() const override { return VolumeControl->Position(); }
+  void SetVolume(int Value) override { VolumeControl->SetPosition(Value); }
+  int Balance() const override { return PanningControl->Position(); }
+  void SetBalance(int Value) override { PanningControl->SetPosition(Value); }
+  int BandGain(int Band) const override { return BandSliders.at(Band)->Position(); }
+  void SetBandGain(int Band, int Gain) override { BandSliders.at(Band)->SetPosition(Gain); }
+  int SpectrumStyle() const override { return FSpectrumStyle; }
+  void SelectSpectrumStyle(int Style) override;
+  void RunTDS() override {}
+  bool SurroundOn() const override { return false; }
+  bool RepeatOn() const override { return FPlayList.RepeatOn(); }
+  std::string PlayListName() const override { return FPlayList.PlayListName(); }
+  std::vector<std::string> PlayListItems() const override { return FPlayList.PlayListItems(); }
+
+  // State.
+  bool FileMode() const { return FFileMode; }
+  char CDDrive() const { return FCDDrive; }
+  bool TimerSuspended() const { return FTimerSuspended; }
+  bool Framed() const { return FFramed; }
+  const std::string& PictureFolder() const { return FPictureFolder; }
+
+  TMMBitmapList MMBitmapList2;
+  TMMPanelFill* MMPanelFill1;
+  QWidget* MMSpectrum1;
+  TMMBitmapButton* btnPrevious;
+  TMMBitmapButton* btnPlay;
+  TMMBitmapButton* btnPause;
+  TMMBitmapButton* btnStop;
+  TMMBitmapButton* btnNext;
+  TMMBitmapButton* eject;
+  TMMBitmapLabel* SongLabel;
+  QLabel* JSongLabel;
+  TMMBitmapLabel* CTime;
+  TMMBitmapLabel* SampleRate;
+  TMMBitmapLabel* KHZLabel;
+  TMMBitmapLabel* LayerLabel;
+  TMMBitmapLabel* LayerNo;
+  TMMBitmapButton* ModeLabel;
+  TMMBitmapSlider* PlayProgress;
+  TMMBitmapSlider* PanningControl;
+  TMMBitmapSlider* VolumeControl;
+  // Band 0 (64 Hz) to band 6 (16.5 kHz), left to right; each slider's tag is its band.
+  std::array<TMMBitmapSlider*, 7> BandSliders{};
+  TMMBitmapLabel* MMBitmapLabel11;
+  TMMBitmapLabel* MMBitmapLabel10;
+  TMMBitmapLabel* MMBitmapLabel9;
+  TMMBitmapButton* btnPL;
+  TMMBitmapButton* TDS;
+  TMMBitmapButton* MinimizeButton;
+  TMMBitmapButton* KillButton;
+  QLabel* commandLine;
+  QListWidget* DropList;
+  QTimer SongTrackTimer;
+  QTimer CommandLineDetector;
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void CreateControls();
+  void CreateSoundControls();
+  void CreateSpectrum();
+  void ConnectHandlers();
+  void FormCreate();
+  TMMBitmapButton* MakeButton(int Index, QRect Where, const char* Hint);
+  TMMBitmapLabel* MakeLabel(QPoint At, const QString& Caption);
+
+  void OpenItem(const std::string& Name);
+  bool ShowSongTags(const std::string& Name);
+  void ShowPicture(const std::string& Path);
+  void PlayMediaFile(const std::string& Name);
+  void LoadMediaFile(bool IsMpeg, const std::string& Name);
+  void ShowWaveLabels(const std::string& Name);
+  void ShowMpegLabels(const std::string& Name);
+  void PlayCDTrack();
+  void SelectCDDrive();
+  void ResetPlayer();
+  void SetPlayLamp(bool On);
+  void SetPauseLamp(bool On);
+  void ReWire(bool OldFileMode);
+  void StartCDTrack(bool OnlyAudio);
+  void ShowLoadError(const std::string& Name, const std::string& Why);
+  bool FileIsPresent(const std::string& Name) const;
+  std::string LogoPath() const;
+  void RestoreSongLabel();
+  void ApplyBandGains();
+  void Shutdown();
+
+  IPlayerEngine& FEngine;
+  IPlayerPlayList& FPlayList;
+  std::unique_ptr<TStreamProbe> FProbe;
+  bool FFileMode = true;
+  bool FPlayRequested = false;
+  bool FStopExpected = false;
+  int FCurrentIndex = 0;
+  char FCDDrive = 'D';
+  char FStartDrive = 'D';
+  bool FTimerSuspended = false;
+  bool FFramed = false;
+  bool FShutDown = false;
+  int FSpectrumStyle = 3;  // bars
+  TMMDisplayFeed* FSpectrumFeed = nullptr;
+  TDragState FDrag;
+  QPixmap FSongImage;
+  std::string FPictureFolder;
+  std::string FMessageFile;
+  TFileDialog PlayerOpenDialog;
+  TFileDialogRunner FDialogRunner;
+  std::function<bool(const std::string&)> FAsk;
+  std::function<void(const std::string&)> FShowMessage;
+  TSongTagReader FReadTags;
+};

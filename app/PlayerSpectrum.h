@@ -1,0 +1,11 @@
+#pragma once
+// The player's spectrum display with its stored settings. Kept apart from the window code: the
+// display's colour names and the skin's cannot meet in one unit.
+#include <QWidget>
+
+class TMMDisplayFeed;
+
+// Feed is the display as the connector sees it.
+QWidget* CreatePlayerSpectrum(QWidget* Parent, TMMDisplayFeed*& Feed);
+// One of the six looks of the display's menu, by its stored value.
+void SetPlayerSpectrumStyle(QWidget* Spectrum, int Style);

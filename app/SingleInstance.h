@@ -1,0 +1,36 @@
+#pragma once
+// One running player per user. The first copy holds a lock in the user's runtime folder and
+// listens on a local socket there; a later copy finds the lock taken, hands its command line
+// over through the socket (which also raises the first copy's window) and ends. The lock is an
+// advisory lock on an open file, so a crashed copy leaves nothing that blocks the next start.
+#include <QLocalServer>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TSingleInstance {
+ public:
+  // Folder empty: the user's runtime folder (or a private folder in /tmp when there is none).
+  explicit TSingleInstance(std::string Folder = "");
+  ~TSingleInstance();
+  // True when this is the first copy; it then listens for later copies.
+  bool Acquire();
+  // Later copy: raises the first copy and hands over Text (may be empty); waits until the first
+  // copy has handled it. False when no first copy answered.
+  bool HandOver(const std::string& Text, int TimeoutMs = 5000);
+  // First copy: called on the main thread for each later copy (Text empty: only raise).
+  std::function<void(const std::string& Text)> OnHandOver;
+  std::string LockPath() const { return FFolder + "/tarq-player.lock"; }
+  std::string SocketPath() const { return FFolder + "/tarq-player.sock"; }
+
+ private:
+  void Serve();
+  std::string FFolder;
+  int FLockFd = -1;
+  std::unique_ptr<QLocalServer> FServer;
+};
+
+// The largest prefix of Text that fits in Limit bytes and does not end inside a UTF-8 character.
+std::string CutAtCharacter(const std::string& Text, size_t Limit);
+// The receive buffer of the first copy holds this many bytes of a handed-over command line.
+constexpr size_t kHandOverLimit = 275;

@@ -1,0 +1,110 @@
+// The program: one player per user, its windows, and the Qt loop that also serves the message
+// queue the audio components post to.
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <exception>
+
+#include "app/PlayListCDReader.h"
+#include "app/PlayListLink.h"
+#include "app/MusicPlayer.h"
+#include "app/PlayerChain.h"
+#include "app/SingleInstance.h"
+#include "platform/msgloop/MessageBox.h"
+#include "platform/msgloop/MessageQueue.h"
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char Byte = 1;
+  [[maybe_unused]] const ssize_t Written = ::write(SignalPipe[1], &Byte, 1);
+}
+
+// Termination requests close the player the way its close button does, so settings are saved.
+void CloseOnSignals(TMusicPlayer& Player) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0) return;
+  auto* Notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &Player);
+  QObject::connect(Notifier, &QSocketNotifier::activated, &Player, [&Player] {
+    char Byte;
+    [[maybe_unused]] const ssize_t Read = ::read(SignalPipe[0], &Byte, 1);
+    Player.KillForm();
+  });
+  struct sigaction Action {};
+  Action.sa_handler = OnSignal;
+  sigemptyset(&Action.sa_mask);
+  Action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &Action, nullptr);
+  sigaction(SIGINT, &Action, nullptr);
+}
+
+// The command line as one name, exactly as given (arguments joined by single blanks).
+std::string CommandLineOf(int Argc, char** Argv) {
+  std::string Text;
+  for (int i = 1; i < Argc; ++i) Text += (i > 1 ? " " : "") + std::string(Argv[i]);
+  return Text;
+}
+
+void Raise(QWidget& Window) {
+  if (Window.isMinimized()) Window.showNormal();
+  Window.show();
+  Window.raise();
+  Window.activateWindow();
+}
+
+int RunFirstCopy(QApplication& App, TSingleInstance& Instance, const std::string& CommandLine) {
+  App.setApplicationName("Tarq Player");
+  SetWakeupHook([] { QMetaObject::invokeMethod(qApp, [] { PumpMessages(); }, Qt::QueuedConnection); });
+  SetMessageBoxHandler([](const std::string& Text, const std::string& Caption, uint32_t) {
+    QMessageBox::warning(nullptr, QString::fromStdString(Caption), QString::fromStdString(Text));
+  });
+  TPlayerChain Chain;
+  TDetailForm Detail;
+  TDetailLink DetailLink(Detail);
+  TPlayListLink PlayListLink(Detail);
+  TMusicPlayer Player(Chain, PlayListLink);
+  TPlayList PlayList(Player, DetailLink, MakePlayListCDReader());
+  PlayListLink.Attach(PlayList);
+  Player.SetMessage([&Player](const std::string& Text) {
+    QMessageBox::information(&Player, "Tarq Player", QString::fromStdString(Text));
+  });
+  Player.SetQuestion([&Player](const std::string& Text) {
+    return QMessageBox::question(&Player, "Tarq Player", QString::fromStdString(Text)) == QMessageBox::Yes;
+  });
+  Player.SetCommandLine(CommandLine);
+  Instance.OnHandOver = [&Player](const std::string& Text) {
+    Raise(Player);
+    if (!Text.empty()) Player.WMCopyData(Text);
+  };
+  CloseOnSignals(Player);
+  Player.show();
+  const int Result = App.exec();
+  SetWakeupHook(nullptr);
+  return Result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string CommandLine = CommandLineOf(argc, argv);
+  try {
+    QApplication App(argc, argv);
+    TSingleInstance Instance;
+    if (!Instance.Acquire()) {
+      App.setApplicationName("Second Music Player");
+      // Without a running first copy to answer, this copy ends quietly.
+      Instance.HandOver(CutAtCharacter(CommandLine, kHandOverLimit));
+      return 0;
+    }
+    return RunFirstCopy(App, Instance, CommandLine);
+  } catch (const std::exception& Error) {
+    std::fprintf(stderr, "tarq-player: %s\n", Error.what());
+    return 0;
+  }
+}

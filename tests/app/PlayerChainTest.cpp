@@ -1,0 +1,99 @@
+// The player window on its real chain (the wave output on the null or capture device): what
+// goes wrong with files and devices shows in the song label, and the player stays usable.
+#include <QElapsedTimer>
+
+#include "app/PlayerChain.h"
+#include "platform/msgloop/MessageQueue.h"
+#include "tests/app/PlayerFixture.h"
+
+namespace {
+
+class PlayerChainRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    Folder = std::filesystem::temp_directory_path() / ("tarq-player-chain-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Folder);
+    setenv("TARQ_PLAYER_HOME", Folder.c_str(), 1);
+    setenv("TARQ_AUDIO_DEVICE", "null", 1);
+    Chain = std::make_unique<TPlayerChain>();
+    Player = std::make_unique<TMusicPlayer>(*Chain, List);
+    Player->CommandLineDetector.stop();
+  }
+  void TearDown() override {
+    Player.reset();
+    Chain.reset();
+    setenv("TARQ_AUDIO_DEVICE", "null", 1);
+    std::filesystem::remove_all(Folder);
+  }
+  std::string File(const std::string& Name) const { return (Folder / Name).string(); }
+  // Serves the output's messages until Done or the time is up.
+  static bool RunUntil(const std::function<bool()>& Done, int TimeoutMs) {
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Done() && Clock.elapsed() < TimeoutMs) {
+      PumpMessages();
+      QTest::qWait(10);
+    }
+    return Done();
+  }
+  std::string SongLabel() const { return Player->JSongLabel->text().toStdString(); }
+
+  std::filesystem::path Folder;
+  TBasicPlayList List;
+  std::unique_ptr<TPlayerChain> Chain;
+  std::unique_ptr<TMusicPlayer> Player;
+};
+
+}  // namespace
+
+TEST_F(PlayerChainRunTest, ASongPlaysToItsEndAndTheListResets) {
+  WriteWave(File("a.wav"), 44100, 16, 2);
+  List.Items = {File("a.wav")};
+  Player->btnPlayClick();
+  EXPECT_TRUE(Chain->Playing());
+  EXPECT_EQ(Player->PlayProgress->MaxValue(), 250);
+  EXPECT_TRUE(RunUntil([&] { return !Player->PlayRequested(); }, 5000));
+  EXPECT_EQ(Player->CTime->Caption(), "0:00      0:00");
+  EXPECT_EQ(Player->btnPlay->BitmapIndex(), kPlayUnlit);
+}
+
+TEST_F(PlayerChainRunTest, ACorruptMpegShowsTheErrorAndTheNextSongStillPlays) {
+  std::ofstream(File("broken.mp3")) << std::string(20000, '\x55');
+  WriteWave(File("fine.wav"), 44100, 16, 2);
+  List.Items = {File("broken.mp3"), File("fine.wav")};
+  Player->btnPlayClick();
+  EXPECT_EQ(SongLabel(), "Error Reading broken.mp3 or Device is busy.");
+  EXPECT_FALSE(Chain->Playing());
+  List.Focused = 1;
+  Player->btnPlayClick();
+  EXPECT_TRUE(Chain->Playing());
+  EXPECT_EQ(SongLabel(), "fine.wav");
+}
+
+TEST_F(PlayerChainRunTest, AnOutputDeviceThatCannotBeOpenedShowsTheError) {
+  setenv("TARQ_AUDIO_DEVICE", ("capture:" + File("no/such/folder/out.wav")).c_str(), 1);
+  WriteWave(File("a.wav"), 44100, 16, 2);
+  List.Items = {File("a.wav")};
+  Player->btnPlayClick();
+  EXPECT_FALSE(Chain->Playing());
+  EXPECT_EQ(SongLabel(), "Error Reading a.wav or Device is busy.");
+  EXPECT_EQ(Player->btnPlay->BitmapIndex(), kPlayUnlit);
+  setenv("TARQ_AUDIO_DEVICE", "null", 1);
+  Player->btnPlayClick();
+  EXPECT_TRUE(Chain->Playing()) << "usable again once the device is";
+}
+
+TEST_F(PlayerChainRunTest, AFileThatDisappearsWhilePlayingEndsWithoutHarm) {
+  WriteWave(File("a.wav"), 44100, 16, 2);
+  WriteWave(File("b.wav"), 44100, 16, 2);
+  List.Items = {File("a.wav"), File("b.wav")};
+  Player->btnPlayClick();
+  std::filesystem::remove(File("a.wav"));
+  std::filesystem::remove(File("b.wav"));
+  // The next song is gone too: the player asks, and No stops.
+  Player->SetQuestion([](const std::string&) { return false; });
+  EXPECT_TRUE(RunUntil([&] { return !Player->PlayRequested(); }, 5000));
+  EXPECT_FALSE(Chain->Playing());
+  EXPECT_EQ(Player->btnPlay->BitmapIndex(), kPlayUnlit);
+}
