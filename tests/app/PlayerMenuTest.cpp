@@ -144,3 +144,10 @@ TEST_F(PlayerTest, PreferenceMenuOpensHelpAndOffersTheBigPlayerOnlyWhenInstalled
   EXPECT_FALSE(Player->ShuttingDown());
   EXPECT_TRUE(std::filesystem::exists(File("player.ini")));
 }
+
+TEST_F(PlayerTest, EachSongStartedAsksForTheArtistPageOnce) {
+  List.Items = {Wave("a.wav"), Wave("b.wav")};
+  Click(Player->btnPlay);
+  Engine.FinishSong();
+  EXPECT_EQ(List.ArtistPagesAsked, List.Items);
+}
