@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
+#include <filesystem>
 
 #include "app/MediaKind.h"
 #include "app/PlayerSpectrum.h"
@@ -50,6 +51,8 @@ TMusicPlayer::TMusicPlayer(IPlayerEngine& Engine, IPlayerPlayList& PlayList, QWi
   CreateSoundControls();
   ConnectHandlers();
   FormCreate();
+  // Rewriting the tag of the song under the output would pull the data from under the decoder.
+  SetPlayingFileQuery([this](const std::string& Name) { return IsPlayingFile(Name); });
 }
 
 TMusicPlayer::~TMusicPlayer() {
@@ -59,6 +62,7 @@ TMusicPlayer::~TMusicPlayer() {
   FEngine.OnError = nullptr;
   FEngine.SetSpectrum(nullptr);
   FPlayList.OnWindowClosed = nullptr;
+  SetPlayingFileQuery(nullptr);
   RemovePrivateFolder(FPictureFolder);
 }
 
@@ -90,6 +94,7 @@ void TMusicPlayer::CreateControls() {
   MMPanelFill1->SetBitmapIndex(3);
   MMPanelFill1->SetBounds(-1, -1, 311, 121);
   CreateSpectrum();
+  CreatePreferenceMenu();
   btnPrevious = MakeButton(11, {11, 95, 21, 16}, "Previous song");
   btnPlay = MakeButton(kPlayUnlit, {33, 95, 22, 16}, "Play");
   btnPause = MakeButton(kPauseUnlit, {56, 95, 22, 16}, nullptr);
@@ -129,6 +134,8 @@ void TMusicPlayer::CreateSpectrum() {
   MMSpectrum1 = CreatePlayerSpectrum(MMPanelFill1, FSpectrumFeed);
   MMSpectrum1->setGeometry(14, 16, 128, 69);
   MMSpectrum1->setToolTip("Right click for more visual options");
+  MMSpectrum1->installEventFilter(this);
+  CreateSpectPopUp();
 }
 
 void TMusicPlayer::CreateSoundControls() {
@@ -216,7 +223,8 @@ void TMusicPlayer::FormCreate() {
   LoadTooltips({{"previous", btnPrevious}, {"play", btnPlay}, {"pause", btnPause}, {"stop", btnStop},
                 {"next", btnNext}, {"pl", btnPL}, {"eject", eject}, {"TDS", TDS}, {"option", MMSpectrum1},
                 {"min", MinimizeButton}, {"close", KillButton}});
-  JSongLabel->setFont(ToQFont(LoadFontSettings(FMessageFile)));
+  FontDialogFont = ToQFont(LoadFontSettings(FMessageFile));
+  JSongLabel->setFont(FontDialogFont);
   TMMEQFilterList& Filters = FEngine.EQ().Filters();
   for (const TBand& Band : kBands) Filters.Add(Band.f1, Band.f2, 0.0f);
   FEngine.TrackVolume().SetVolume(VolumeControl->Position());
@@ -254,9 +262,18 @@ std::string TMusicPlayer::LogoPath() const {
   return Folder.empty() ? "tarqlogo.bmp" : Folder + "/tarqlogo.bmp";
 }
 
+bool TMusicPlayer::IsPlayingFile(const std::string& Name) const {
+  if (!FFileMode || !(FEngine.Playing() || FEngine.Paused())) return false;
+  const std::string Current = FEngine.FileName();
+  if (Current.empty()) return false;
+  std::error_code Error;
+  // Another spelling of the same path, or a link to it, is the same song.
+  return Current == Name || std::filesystem::equivalent(Current, Name, Error);
+}
+
 void TMusicPlayer::SelectSpectrumStyle(int Style) {
-  FSpectrumStyle = SpectrumStyleFor(Style).Value;
-  SetPlayerSpectrumStyle(MMSpectrum1, FSpectrumStyle);
+  for (QAction* Item : StyleItems) Item->setChecked(false);
+  StyleItemClick(SpectrumStyleFor(Style).Value);
 }
 
 // ---- Window behaviour ----
@@ -299,6 +316,15 @@ bool TMusicPlayer::eventFilter(QObject* Watched, QEvent* Event) {
   // A name too long for the label can still be read in its tooltip.
   if (Watched == JSongLabel && (Event->type() == QEvent::MouseMove || Event->type() == QEvent::Enter))
     JSongLabel->setToolTip(JSongLabel->text());
+  if ((Watched == MMSpectrum1 || Watched == MMPanelFill1) && Event->type() == QEvent::MouseButtonPress) {
+    auto* Mouse = static_cast<QMouseEvent*>(Event);
+    if (Mouse->button() == Qt::RightButton) {
+      QMenu* Menu = Watched == MMSpectrum1 ? SpectPopUp : preference;
+      if (Menu == SpectPopUp) SpectPopUpPopup(); else preferencePopup();
+      Menu->popup(Mouse->globalPosition().toPoint());
+      return true;
+    }
+  }
   return QWidget::eventFilter(Watched, Event);
 }
 

@@ -3,6 +3,7 @@
 // controls, and the playback of the playlist's items through the audio chain.
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -76,6 +77,28 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   void MinimizeButtonClick();
   void btnPLClick();
 
+  // The spectrum's style menu: each item sets the display's look and is the one item checked.
+  void SpectPopUpPopup();
+  void Dot1Click() { StyleItemClick(0); }
+  void Line1Click() { StyleItemClick(1); }
+  void VLine1Click() { StyleItemClick(2); }
+  void Regular1Click() { StyleItemClick(3); }
+  void Peak1Click() { StyleItemClick(4); }
+  void Scroll1Click() { StyleItemClick(5); }
+
+  // The preference menu (right click on the face): fonts, help and the large player.
+  void preferencePopup();
+  void FontsClick();
+  void FontDialogApply() { ApplyFonts(); }
+  void ApplyFonts();
+  void HelpClick();
+  void BigPlayerClick();
+  void TDSClick() {}
+  // Runs the font dialog on Font; Apply is called for its Apply button. True for OK.
+  using TFontDialogRunner = std::function<bool(QFont& Font, const std::function<void(const QFont&)>& Apply)>;
+  void SetFontDialogRunner(TFontDialogRunner Runner) { FFontDialog = std::move(Runner); }
+  QFont FontDialogFont;
+
   // Seams for what would otherwise ask the user or read tags.
   void SetDialogRunner(TFileDialogRunner Runner) { FDialogRunner = std::move(Runner); }
   // Answers a Yes/No question: true for Yes.
@@ -110,7 +133,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   void SetBandGain(int Band, int Gain) override { BandSliders.at(Band)->SetPosition(Gain); }
   int SpectrumStyle() const override { return FSpectrumStyle; }
   void SelectSpectrumStyle(int Style) override;
-  void RunTDS() override {}
+  void RunTDS() override { TDSClick(); }
   bool SurroundOn() const override { return false; }
   bool RepeatOn() const override { return FPlayList.RepeatOn(); }
   std::string PlayListName() const override { return FPlayList.PlayListName(); }
@@ -126,6 +149,13 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   TMMBitmapList MMBitmapList2;
   TMMPanelFill* MMPanelFill1;
   QWidget* MMSpectrum1;
+  QMenu* SpectPopUp;
+  // By style value: Dot1, Line1, VLine1, Regular1, Peak1, Scroll1.
+  std::array<QAction*, 6> StyleItems{};
+  QMenu* preference;
+  QAction* Fonts1;
+  QAction* Help1;
+  QAction* BigPlayer1;
   TMMBitmapButton* btnPrevious;
   TMMBitmapButton* btnPlay;
   TMMBitmapButton* btnPause;
@@ -167,6 +197,9 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   void CreateControls();
   void CreateSoundControls();
   void CreateSpectrum();
+  void CreateSpectPopUp();
+  void StyleItemClick(int Value);
+  void CreatePreferenceMenu();
   void ConnectHandlers();
   void FormCreate();
   TMMBitmapButton* MakeButton(int Index, QRect Where, const char* Hint);
@@ -188,6 +221,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   void StartCDTrack(bool OnlyAudio);
   void ShowLoadError(const std::string& Name, const std::string& Why);
   bool FileIsPresent(const std::string& Name) const;
+  bool IsPlayingFile(const std::string& Name) const;
   std::string LogoPath() const;
   void RestoreSongLabel();
   void ApplyBandGains();
@@ -216,4 +250,5 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   std::function<bool(const std::string&)> FAsk;
   std::function<void(const std::string&)> FShowMessage;
   TSongTagReader FReadTags;
+  TFontDialogRunner FFontDialog;
 };

@@ -36,3 +36,13 @@ void SetPlayerSpectrumStyle(QWidget* Widget, int Style) {
   Spectrum->SetKind(static_cast<TMMSpectrumKind>(Look.Value));
   Spectrum->SetDecayMode(Look.StepUpDecay ? dmStepUp : dmUniform);
 }
+
+int PlayerSpectrumKind(QWidget* Widget) {
+  auto* Spectrum = dynamic_cast<TMMSpectrum*>(Widget);
+  return Spectrum == nullptr ? -1 : static_cast<int>(Spectrum->Kind());
+}
+
+bool PlayerSpectrumStepUp(QWidget* Widget) {
+  auto* Spectrum = dynamic_cast<TMMSpectrum*>(Widget);
+  return Spectrum != nullptr && Spectrum->DecayMode() == dmStepUp;
+}

@@ -9,3 +9,6 @@ class TMMDisplayFeed;
 QWidget* CreatePlayerSpectrum(QWidget* Parent, TMMDisplayFeed*& Feed);
 // One of the six looks of the display's menu, by its stored value.
 void SetPlayerSpectrumStyle(QWidget* Spectrum, int Style);
+// The look the display shows now: its kind's ordinal, and whether it decays step by step.
+int PlayerSpectrumKind(QWidget* Spectrum);
+bool PlayerSpectrumStepUp(QWidget* Spectrum);

@@ -20,6 +20,7 @@ class TBasicPlayList : public IPlayerPlayList {
   bool RepeatOn() const override { return Repeat; }
   std::string PlayListName() const override { return Name; }
   std::vector<std::string> PlayListItems() const override { return Items; }
+  void AutoOpenArtistPage(const std::string& FileName) override { ArtistPagesAsked.push_back(FileName); }
 
   std::vector<std::string> Items;
   int Cursor = 0;
@@ -28,6 +29,7 @@ class TBasicPlayList : public IPlayerPlayList {
   bool WindowVisible = false;
   std::string Name;
   std::string Title, Comment, Lyrics, PicturePath;
+  std::vector<std::string> ArtistPagesAsked;
 
  private:
   void HandOut(int Row, std::string& Name, int& Index, bool& FileMode, char& CDDrive) const;
