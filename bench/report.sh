@@ -14,17 +14,16 @@ runs=${RUNS:-3}
 out=bench/README.md
 
 work=$(mktemp -d)
-xvfb_pid=""
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  xs_stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-have() { command -v "$1" >/dev/null 2>&1; }
+. tools/xsession.sh
+have() { xs_have "$1"; }
 calc() { awk "BEGIN { printf \"%.${2:-2}f\", $1 }"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
-now() { date +%s.%N; }
 
 # ---- The test piece: three minutes of chords and noise, 44.1 kHz stereo, 192 kbit/s ----------
 piece_s=180
@@ -69,51 +68,22 @@ fi
 
 # ---- The GUI players under Xvfb ----------------------------------------------------------------
 gui_note=""
-start_xvfb() {
-  have Xvfb || return 1
-  exec 9< <(Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp 8>&1 2>/dev/null & echo "pid $!"; wait)
-  local line
-  read -r -t 10 line <&9 && read -r -t 10 display <&9 || return 1
-  xvfb_pid=${line#pid }
-  export DISPLAY=":$display"
-}
-
-# Seconds from the start of a program until a visible window of it shows more than a few colours.
-painted_after() {  # start time, pid
-  local wid colours
-  for _ in $(seq 400); do
-    wid=$(xdotool search --onlyvisible --pid "$2" 2>/dev/null | head -1)
-    if [ -n "$wid" ]; then
-      colours=$(import -window "$wid" png:- 2>/dev/null | identify -format '%k' - 2>/dev/null)
-      if [ "${colours:-0}" -gt 8 ]; then calc "$(now) - $1" 3; return 0; fi
-    fi
-    kill -0 "$2" 2>/dev/null || return 1
-    sleep 0.02
-  done
-  return 1
-}
-
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 peak_kib() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
-
-stop_pid() {
-  kill -TERM "$1" 2>/dev/null
-  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
-  kill -KILL "$1" 2>/dev/null
-}
 
 # One start: "start-up seconds, CPU percent over the playing period, peak MiB" or empty.
 measure_gui() {  # command...
   local t0 pid start ticks0 ticks1 t1 t2 peak hz
   hz=$(getconf CLK_TCK)
-  t0=$(now)
+  t0=$(xs_now)
   "$@" >/dev/null 2>&1 &
   pid=$!
-  start=$(painted_after "$t0" "$pid") || { stop_pid "$pid"; return; }
-  ticks0=$(cpu_ticks "$pid"); t1=$(now)
+  xs_wait_painted "$pid" >/dev/null || { xs_stop_pid "$pid"; return; }
+  start=$(calc "$(xs_now) - $t0" 3)
+  ticks0=$(cpu_ticks "$pid"); t1=$(xs_now)
   sleep "$playing_s"
-  ticks1=$(cpu_ticks "$pid"); t2=$(now); peak=$(peak_kib "$pid")
-  stop_pid "$pid"; wait "$pid" 2>/dev/null
+  ticks1=$(cpu_ticks "$pid"); t2=$(xs_now); peak=$(peak_kib "$pid")
+  xs_stop_pid "$pid"; wait "$pid" 2>/dev/null
   [ -n "$ticks1" ] || return
   echo "$start $(calc "100 * ($ticks1 - $ticks0) / $hz / ($t2 - $t1)" 1) $((peak / 1024))"
 }
@@ -151,7 +121,7 @@ EOF
 }
 
 gui_rows=()
-if start_xvfb && have xdotool && have import; then
+if xs_start_xvfb && have xdotool && have import; then
   if [ -x "$player" ]; then
     gui_rows+=("$(gui_row 'tarq-player (spectrum: bars, TARQ_AUDIO_DEVICE=null)' \
       env TARQ_AUDIO_DEVICE=null TARQ_PLAYER_HOME="$work/tarq-home" "$player" "$mp3")")
