@@ -8,7 +8,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 player=${TARQ_PLAYER:-$build/app/tarq-player}
-render=${TARQ_RENDER:-$build/tools/render/tarq-render}
+render=${TARQ_RENDER:-$build/app/tarq-render}
 playing_s=${SECONDS_PLAYING:-10}
 runs=${RUNS:-3}
 out=bench/README.md
@@ -54,14 +54,13 @@ decode_row() {  # name, command...
 
 decode_rows=()
 if [ -x "$render" ]; then
-  decode_rows+=("$(decode_row 'tarq-render (player chain: decode, 22.05 kHz conversion, equalizer, volume)' "$render" "$mp3" "$work/render.wav")")
+  decode_rows+=("$(decode_row 'tarq-render (the player chain: decoder, 16-bit converter, equalizer, volume)' "$render" "$mp3" "$work/render.wav")")
   decode_rows+=("$(decode_row 'tarq-render --no-eq' "$render" --no-eq "$mp3" "$work/render.wav")")
 else
   decode_rows+=("| tarq-render | not built ($render) | | | |")
 fi
 if have mpg123; then
   decode_rows+=("$(decode_row 'mpg123 -w (decode to 44.1 kHz WAV)' mpg123 -q -w "$work/mpg123.wav" "$mp3")")
-  decode_rows+=("$(decode_row 'mpg123 -w --rate 22050 (decode, resample)' mpg123 -q --rate 22050 -w "$work/mpg123.wav" "$mp3")")
 else
   decode_rows+=("| mpg123 | not installed | | | |")
 fi
@@ -153,8 +152,8 @@ fi
   echo "## Decoding an MP3 to a WAV file"
   echo
   echo "Best of $runs runs; CPU is user + system time of that run; speed is audio seconds per wall-clock second."
-  echo "tarq-render runs the player's own chain (decoder, PCM converter to 22.05 kHz 16-bit, equalizer,"
-  echo "volume) into a file; mpg123 is shown decoding alone and decoding with resampling to the same rate."
+  echo "tarq-render runs the player's own chain (decoder, 16-bit converter, equalizer, volume, and the"
+  echo "wave output on its capture device) into a file; mpg123 decodes alone. \`--no-eq\` leaves the equalizer out."
   echo
   echo "| program | wall time | CPU time | speed | peak memory |"
   echo "|---|---|---|---|---|"
