@@ -14,7 +14,7 @@
 #include "app/CDItemName.h"
 #include "app/MediaKind.h"
 #include "app/PlayListFile.h"
-#include "app/WaveLength.h"
+#include "app/SongLength.h"
 #include "platform/fs/PrivateFolder.h"
 
 namespace {
@@ -53,7 +53,7 @@ TPlayList::TPlayList(IPlayListPlayer& Player, IPlayListDetail& Detail, std::uniq
       FPlayer(Player),
       FDetail(Detail),
       FCDReader(CDReader ? std::move(CDReader) : std::make_unique<TNoCDDrive>()),
-      FSongLength(WaveFileLengthMs),
+      FSongLength(SongLengthMs),
       FClock(CalendarSeconds) {
   FUndoFolder = MakePrivateFolder("tarq-player-undo");
   if (!FUndoFolder.empty()) {

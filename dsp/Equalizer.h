@@ -10,13 +10,12 @@
 #include "dsp/FFTWindow.h"
 #include "engine/Component.h"
 #include "engine/DSPComponent.h"
+// READ_SIZE and WRITE_SIZE: the queue sizes of the reading and writing components.
+#include "engine/RingBuffer.h"
 #include "platform/sync/Sync.h"
 
 class TMMSpectrumTarget;
 
-// Queue size of the player's reading and writing components.
-constexpr int32_t READ_SIZE = 65536;
-constexpr int32_t WRITE_SIZE = 65536;
 
 class TMMEqualizer : public TMMDSPComponent {
  public:

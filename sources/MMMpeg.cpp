@@ -23,6 +23,17 @@ std::string TagText(const uint8_t* Field, size_t Width) {
 
 }  // namespace
 
+void ID3v1ToTagInfo(const uint8_t* Tag, TTAGInfo& Info) {
+  Info.Title = TagText(Tag + 3, 30);
+  Info.Artist = TagText(Tag + 33, 30);
+  Info.Album = TagText(Tag + 63, 30);
+  Info.Year = TagText(Tag + 93, 4);
+  Info.Comment = TagText(Tag + 97, 28);
+  Info.Track = static_cast<uint16_t>(Tag[125] | (Tag[126] << 8));
+  Info.Genre = Tag[127];
+  Info.Reserved = 0;
+}
+
 std::string MpegErrorText(int32_t Code) {
   char text[kMpegFileNameSize] = {};
   if (mpeg_GetErrorText(Code, text, sizeof text) != 0) return std::string();
@@ -152,14 +163,7 @@ void TMMMpeg::ScanFile(bool Full, uint32_t Count, TMpegProgressCallback Progress
 bool TMMMpeg::ReadID3Tag(TTAGInfo& Info) const {
   uint8_t tag[128];
   if (!mpeg_ReadID3Tag(FHandle, tag)) return false;
-  Info.Title = TagText(tag + 3, 30);
-  Info.Artist = TagText(tag + 33, 30);
-  Info.Album = TagText(tag + 63, 30);
-  Info.Year = TagText(tag + 93, 4);
-  Info.Comment = TagText(tag + 97, 28);
-  Info.Track = static_cast<uint16_t>(tag[125] | (tag[126] << 8));
-  Info.Genre = tag[127];
-  Info.Reserved = 0;
+  ID3v1ToTagInfo(tag, Info);
   return true;
 }
 

@@ -19,6 +19,9 @@ struct TTAGInfo {
   uint8_t Reserved = 0;
 };
 
+// The fields of a 128-byte ID3v1 block (starting "TAG"), each cut at its end and trimmed.
+void ID3v1ToTagInfo(const uint8_t* Tag, TTAGInfo& Info);
+
 // The library's text for a result code; empty when it cannot describe the code.
 std::string MpegErrorText(int32_t Code);
 // Raises EMMMpegError with the library's text for a non-zero result.

@@ -189,7 +189,11 @@ int32_t ReadInfo(PWAVEIOCB& Block, HMMIO Handle, MMCKINFO& Riff, const void* Nam
   const int32_t fileSize = mmioSeek(Handle, 0, SEEK_END);
   if (fileSize < 0 || fileSize > INT32_MAX - 0x20000) return wioErrFile;
   if (mmioSeek(Handle, static_cast<int32_t>(Riff.dwDataOffset) + 4, SEEK_SET) < 0) return wioErrFile;
-  if (fileSize < static_cast<int64_t>(Riff.dwDataOffset) + Riff.cksize) Riff.cksize = static_cast<uint32_t>(fileSize - Riff.dwDataOffset);
+  // A size that runs past the file, or one too small for any chunk (0, left by writers that
+  // stream and never come back to fix the header), means the outer chunk ends with the file.
+  const bool tooSmall = Riff.cksize < 4 + 8;
+  if (tooSmall || fileSize < static_cast<int64_t>(Riff.dwDataOffset) + Riff.cksize)
+    Riff.cksize = static_cast<uint32_t>(fileSize - Riff.dwDataOffset);
   walk.FileSize = fileSize;
   walk.OuterEnd = static_cast<int64_t>(Riff.dwDataOffset) + Riff.cksize;
   // Samples never run on into what follows the outer chunk (an appended tag, say).

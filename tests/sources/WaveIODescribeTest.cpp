@@ -62,6 +62,7 @@ std::vector<DescribeCase> Cases() {
        R::Wave({kFmtStereo16, R::Chunk("data", R::Cat({Bytes(16, 0), R::Ramp(384)}), 0)}), 0, 400, 100},
       {"partial block at the end", R::Wave({kFmtStereo16, R::Chunk("data", R::Ramp(402))}), 0, 400, 100},
       {"RIFF size larger than file", R::Wave({kFmtStereo16, R::Chunk("data", kSamples)}, 0xFFFFFFF0), 0, 400, 100},
+      {"RIFF size 0 from a streaming writer", R::Wave({kFmtStereo16, R::Chunk("data", kSamples)}, 0), 0, 400, 100},
       {"truncated inside data",
        [] { Bytes b = R::Wave({kFmtStereo16, R::Chunk("data", kSamples)}); b.resize(b.size() - 200); return b; }(),
        0, 200, 50},

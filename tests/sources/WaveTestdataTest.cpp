@@ -60,7 +60,6 @@ TEST(WaveTestdata, EveryWaveIsReadOrRefused) {
       {"scipy/test-44100Hz-le-1ch-4bytes-incomplete-chunk.wav", wioErrGeneral},
       {"taglib/segfault.wav", wioErrFile},
       {"taglib/invalid-chunk.wav", wioErrFile},
-      {"taglib/zero-size-chunk.wav", wioErrGeneral},  // its RIFF chunk ends before "fmt "
       {"hound/fuzz/crash-b8447179832529c48f9c6bf17feab6337bbc78ea.wav", wioErrFile},
       {"hound/fuzz/crash-e879de4eb4d206c59e21f0e01def16457af80fdc.wav", wioErrGeneral},
       {"hound/fuzz/oom-48ae4cd061ff8578ad3f23dc87624bd365cf5216.wav", wioErrFile},

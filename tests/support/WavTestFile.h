@@ -77,7 +77,7 @@ inline bool SoxDecode16(const std::string& Path, std::vector<int16_t>& Out) {
 
 inline std::vector<int16_t> AsSamples(const std::vector<uint8_t>& Bytes) {
   std::vector<int16_t> samples(Bytes.size() / 2);
-  std::memcpy(samples.data(), Bytes.data(), samples.size() * 2);
+  if (!samples.empty()) std::memcpy(samples.data(), Bytes.data(), samples.size() * 2);
   return samples;
 }
 

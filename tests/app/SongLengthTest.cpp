@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "app/WaveLength.h"
+#include "app/SongLength.h"
 
 namespace {
 
@@ -34,26 +35,41 @@ std::string Wave(uint32_t Rate, uint32_t DataClaimed, uint32_t DataHeld) {
   return out;
 }
 
-TEST(WaveLength, FromTheHeaderCutToWhatTheFileHolds) {
+TEST(SongLength, WaveFilesCutToWhatTheFileHolds) {
   const auto dir = std::filesystem::temp_directory_path() / ("tarq-wavelen-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto write = [&](const std::string& Name, const std::string& Bytes) {
     std::ofstream(dir / Name, std::ios::binary) << Bytes;
     return (dir / Name).string();
   };
-  EXPECT_EQ(WaveFileLengthMs(write("full.wav", Wave(8000, 12000, 12000))), 1500);
-  EXPECT_EQ(WaveFileLengthMs(write("short.wav", Wave(8000, 80000, 4000))), 500);  // truncated
-  EXPECT_EQ(WaveFileLengthMs(write("zero-rate.wav", Wave(0, 100, 100))), std::nullopt);
-  EXPECT_EQ(WaveFileLengthMs(write("cut.wav", Wave(8000, 100, 100).substr(0, 30))), std::nullopt);
-  EXPECT_EQ(WaveFileLengthMs(write("text.wav", "just some text, no RIFF at all")), std::nullopt);
-  EXPECT_EQ(WaveFileLengthMs((dir / "missing.wav").string()), std::nullopt);
+  EXPECT_EQ(SongLengthMs(write("full.wav", Wave(8000, 12000, 12000))), 1500);
+  EXPECT_EQ(SongLengthMs(write("short.wav", Wave(8000, 80000, 4000))), 500);  // truncated
+  EXPECT_EQ(SongLengthMs(write("zero-rate.wav", Wave(0, 100, 100))), std::nullopt);
+  EXPECT_EQ(SongLengthMs(write("cut.wav", Wave(8000, 100, 100).substr(0, 30))), std::nullopt);
+  EXPECT_EQ(SongLengthMs(write("text.wav", "just some text, no RIFF at all")), std::nullopt);
+  EXPECT_EQ(SongLengthMs((dir / "missing.wav").string()), std::nullopt);
   std::filesystem::remove_all(dir);
 
   const std::filesystem::path song = std::filesystem::path(TARQ_TESTDATA_DIR) / "mopidy/song1.wav";
   if (!std::filesystem::exists(song)) GTEST_SKIP() << "no shared test data";
-  const std::optional<int64_t> length = WaveFileLengthMs(song.string());
+  const std::optional<int64_t> length = SongLengthMs(song.string());
   ASSERT_TRUE(length.has_value());
   EXPECT_NEAR(*length, (35292 - 44) * 1000 / 8000, 10);  // 8 kHz, 8-bit mono
+}
+
+TEST(SongLength, MpegFilesByTheirFrames) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tarq-mp3len-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string wav = (dir / "tone.wav").string(), mp3 = (dir / "tone.mp3").string();
+  const std::string make = "sox -n -r 44100 -c 2 -b 16 " + wav + " synth 2 sine 440 2>/dev/null && lame --quiet -b 128 " +
+                           wav + " " + mp3;
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "sox and lame are needed to make the fixture";
+  const std::optional<int64_t> length = SongLengthMs(mp3);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(length.has_value());
+  // Two seconds plus the encoder's delay and padding, whole frames of 26 ms.
+  EXPECT_GE(*length, 2000);
+  EXPECT_LE(*length, 2100);
 }
 
 }  // namespace
