@@ -40,7 +40,8 @@ matches_reference() {  # picture, reference name
 geometry() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^[XY]=/ { printf "%s ", $2 }'; }
 decorations() { xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null; }
 shot() { import -window "$1" "$2" 2>/dev/null; }
-capture_bytes() { stat -c %s "$capture" 2>/dev/null || echo 0; }
+# The capture device writes to PATH.part while playing and renames it when it closes.
+capture_bytes() { stat -c %s "$capture.part" 2>/dev/null || stat -c %s "$capture" 2>/dev/null || echo 0; }
 grows() { local a; a=$(capture_bytes); sleep 1; [ "$(capture_bytes)" -gt "$a" ]; }
 still() { local a; sleep 0.5; a=$(capture_bytes); sleep 1; [ "$(capture_bytes)" -eq "$a" ]; }
 differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
@@ -108,10 +109,12 @@ sleep 0.5
 check "the playlist button hides it again" bash -c "! xdotool search --all --onlyvisible --pid $pid --name '^Playlist\$' >/dev/null 2>&1"
 
 xs_stop_pid "$pid"; wait "$pid" 2>/dev/null; pid=""
-stats=$(sox "$capture" -n stat 2>&1)
-frequency=$(awk '/Rough   frequency/ { print $3 }' <<<"$stats")
-rms=$(awk '/RMS     amplitude/ { print $3 }' <<<"$stats")
-check "the captured sound is the 440 Hz tone (got ${frequency:-nothing} Hz, RMS ${rms:-?})" \
-  awk "BEGIN { exit !(${frequency:-0} > 420 && ${frequency:-0} < 460 && ${rms:-0} > 0.05) }"
+# sox's rough frequency of a stereo sine is not its pitch, so the source is measured the same way.
+# The first half second lies inside the first, uninterrupted stretch of playing.
+measure() { sox "$1" -n trim 0.1 0.5 stat 2>&1 | awk -v key="$2" '$0 ~ key { print $3 }'; }
+frequency=$(measure "$capture" "Rough   frequency"); rms=$(measure "$capture" "RMS     amplitude")
+expected=$(measure "$work/tone.wav" "Rough   frequency")
+check "the captured sound is the tone (rough frequency ${frequency:-none}, the source's $expected; RMS ${rms:-?})" \
+  awk "BEGIN { f = ${frequency:-0}; e = ${expected:-1}; exit !(f > 0.95 * e && f < 1.05 * e && ${rms:-0} > 0.05) }"
 
 [ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
