@@ -142,6 +142,7 @@ fi
 {
   echo "# Performance report"
   echo
+  echo "Programs: \`$player\`, \`$render\`."
   echo "Written by \`bench/report.sh $*\` on $(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')),"
   echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end (the machine is shared, so figures vary from run to run)."
   echo "Re-run with \`bench/report.sh [BUILD_DIR]\`; it needs no sound card. The micro-benchmarks of the"
