@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "app/HelpPage.h"
 #include "app/MediaKind.h"
 #include "app/PlayerSpectrum.h"
 #include "app/MessageTexts.h"
@@ -216,6 +217,8 @@ void TMusicPlayer::ConnectHandlers() {
 
 void TMusicPlayer::FormCreate() {
   FMessageFile = MessageFile();
+  // The Help menu opens the guide from the installation folder; the first start puts it there.
+  if (const std::string Folder = GetInstallFolder(); !Folder.empty()) EnsureHelpPage(Folder);
   SongLabel->setEnabled(false);
   SongLabel->hide();
   JSongLabel->setEnabled(true);

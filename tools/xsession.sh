@@ -1,0 +1,61 @@
+# Shell helpers for running the player in a private X server; source this file.
+# Needs Xvfb, xdotool and ImageMagick's import/identify.
+
+xs_have() { command -v "$1" >/dev/null 2>&1; }
+xs_now() { date +%s.%N; }
+
+# Starts Xvfb on a free display and exports DISPLAY; XS_XVFB_PID holds its process (stop it
+# with xs_stop_xvfb). Fails when Xvfb is missing or does not come up.
+xs_start_xvfb() {  # [screen geometry, default 1024x768x24]
+  xs_have Xvfb || return 1
+  local fifo line display
+  fifo=$(mktemp -u)
+  mkfifo "$fifo" || return 1
+  Xvfb -displayfd 8 -screen 0 "${1:-1024x768x24}" -nolisten tcp 8>"$fifo" 2>/dev/null &
+  XS_XVFB_PID=$!
+  read -r -t 10 display <"$fifo"
+  rm -f "$fifo"
+  [ -n "${display:-}" ] || { xs_stop_xvfb; return 1; }
+  export DISPLAY=":$display"
+}
+
+xs_stop_xvfb() {
+  [ -n "${XS_XVFB_PID:-}" ] && kill "$XS_XVFB_PID" 2>/dev/null && wait "$XS_XVFB_PID" 2>/dev/null
+  XS_XVFB_PID=""
+}
+
+# The first visible window of a process, or of a name when a name is given; waits up to 20 s.
+xs_window() {  # pid [name]
+  local wid
+  for _ in $(seq 1000); do
+    if [ -n "${2:-}" ]; then wid=$(xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -1)
+    else wid=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1); fi
+    [ -n "$wid" ] && { echo "$wid"; return 0; }
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.02
+  done
+  return 1
+}
+
+# Waits until a visible window of the process holds more than a few colours (it has been
+# painted) and prints its id. Polls every 20 ms for up to 20 s or so.
+xs_wait_painted() {  # pid
+  local wid colours
+  for _ in $(seq 1000); do
+    wid=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1)
+    if [ -n "$wid" ]; then
+      colours=$(import -window "$wid" png:- 2>/dev/null | identify -format '%k' - 2>/dev/null)
+      [ "${colours:-0}" -gt 8 ] && { echo "$wid"; return 0; }
+    fi
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.02
+  done
+  return 1
+}
+
+# Asks a process to end the way its close button would, and kills it if it does not within 5 s.
+xs_stop_pid() {
+  kill -TERM "$1" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  kill -KILL "$1" 2>/dev/null
+}
