@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -48,8 +49,10 @@ class TTempDir {
  public:
   TTempDir() {
     char name[] = "/tmp/tarq-test-XXXXXX";
-    FPath = mkdtemp(name) != nullptr ? name : "/tmp";
+    if (mkdtemp(name) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+    FPath = name;
   }
+  // Removes only the folder it made.
   ~TTempDir() {
     std::error_code ec;
     std::filesystem::remove_all(FPath, ec);
