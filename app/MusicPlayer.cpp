@@ -141,15 +141,7 @@ void TMusicPlayer::CreateSpectrum() {
 
 void TMusicPlayer::CreateSoundControls() {
   auto Slider = [this](int Track, int Thumb, QRect Where, TMMOrientation Orientation, int Min, int Max, int Pos) {
-    auto* S = new TMMBitmapSlider(MMPanelFill1);
-    S->SetOrientation(Orientation);
-    S->SetBitmapList(&MMBitmapList2);
-    S->SetBitmapIndex(Track);
-    S->SetBitmapThumbIndex(Thumb);
-    S->SetBounds(Where.x(), Where.y(), Where.width(), Where.height());
-    S->SetMinMax(Min, Max);
-    S->SetPosition(Pos);
-    return S;
+    return CreateBitmapSlider(MMPanelFill1, &MMBitmapList2, Track, Thumb, Where, Orientation, Min, Max, Pos);
   };
   PlayProgress = Slider(19, 1, {158, 49, 109, 7}, orHorizontal, 0, 0, 0);
   PlayProgress->SetHandCursor(true);

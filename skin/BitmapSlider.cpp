@@ -220,3 +220,16 @@ void TMMBitmapSlider::mouseReleaseEvent(QMouseEvent* Event) {
   }
   FireMouseUp(Event);
 }
+
+TMMBitmapSlider* CreateBitmapSlider(QWidget* Parent, TMMBitmapList* List, int Track, int Thumb, QRect Where,
+                                    TMMOrientation Orientation, int Min, int Max, int Position) {
+  auto* slider = new TMMBitmapSlider(Parent);
+  slider->SetOrientation(Orientation);
+  slider->SetBitmapList(List);
+  slider->SetBitmapIndex(Track);
+  slider->SetBitmapThumbIndex(Thumb);
+  slider->SetBounds(Where.x(), Where.y(), Where.width(), Where.height());
+  slider->SetMinMax(Min, Max);
+  slider->SetPosition(Position);
+  return slider;
+}

@@ -3,6 +3,7 @@
 // the end of dragging are told apart: OnChange for every change, OnTrack only for the mouse, and
 // OnTrackEnd once when a tracked mouse gesture ends.
 #include <QCursor>
+#include <QRect>
 #include <functional>
 
 #include "skin/BitmapListControl.h"
@@ -97,3 +98,8 @@ class TMMBitmapSlider : public TMMCustomBitmapListControl {
   bool FTracked = false;
   QCursor FSavedCursor;
 };
+
+// A slider drawn from a track strip and a thumb strip of List, placed and ranged in one call.
+TMMBitmapSlider* CreateBitmapSlider(QWidget* Parent, TMMBitmapList* List, int Track, int Thumb, QRect Where,
+                                    TMMOrientation Orientation, int Min, int Max, int Position);
+

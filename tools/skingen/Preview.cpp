@@ -61,15 +61,7 @@ TMMBitmapLabel* Label(QWidget* Parent, TMMBitmapList& List, QPoint At, const QSt
 
 TMMBitmapSlider* Slider(QWidget* Parent, TMMBitmapList& List, int Track, int Thumb, QRect Where, TMMOrientation O,
                         int Min, int Max, int Pos) {
-  auto* S = new TMMBitmapSlider(Parent);
-  S->SetOrientation(O);
-  S->SetBitmapList(&List);
-  S->SetBitmapIndex(Track);
-  S->SetBitmapThumbIndex(Thumb);
-  S->SetBounds(Where.x(), Where.y(), Where.width(), Where.height());
-  S->SetMinMax(Min, Max);
-  S->SetPosition(Pos);
-  return S;
+  return CreateBitmapSlider(Parent, &List, Track, Thumb, Where, O, Min, Max, Pos);
 }
 
 }  // namespace
