@@ -1,4 +1,5 @@
 #include "app/HelpPage.h"
+#include "app/settings/Preferences.h"
 
 #include <filesystem>
 #include <string_view>
@@ -16,12 +17,10 @@ bool WriteShipped(const std::string& Folder, const TEmbeddedFile& File) {
 
 }  // namespace
 
-std::string HelpPageFile(const std::string& InstallFolder) { return InstallFolder + "/Help/help.html"; }
-
 bool EnsureHelpPage(const std::string& InstallFolder) {
   if (InstallFolder.size() < 4) return false;  // same guard as the message file: never the root
   std::error_code error;
-  const std::string page = HelpPageFile(InstallFolder);
+  const std::string page = HelpPagePath(InstallFolder);
   if (std::filesystem::is_regular_file(page, error)) return true;
   const std::string folder = InstallFolder + "/Help";
   std::filesystem::create_directories(folder, error);

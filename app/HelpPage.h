@@ -18,5 +18,3 @@ std::span<const TEmbeddedFile> ShippedHelpFiles();
 // last, so an interrupted copy is completed on the next start. False when no page could be had.
 bool EnsureHelpPage(const std::string& InstallFolder);
 
-// "Help/help.html" in the installation folder.
-std::string HelpPageFile(const std::string& InstallFolder);

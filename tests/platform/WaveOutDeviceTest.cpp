@@ -95,6 +95,13 @@ std::vector<char> ReadAll(const std::filesystem::path& Path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Opens device 0 reporting to Listener's static Callback, with Listener as the user value.
+template <typename TListener>
+MMRESULT OpenWithCallback(HWAVEOUT& Device, const TWaveFormatEx& Format, TListener& Listener) {
+  return waveOutOpen(&Device, 0, &Format, &TListener::Callback, reinterpret_cast<uintptr_t>(&Listener),
+                     CALLBACK_FUNCTION);
+}
+
 class WaveOutDevice : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -161,9 +168,7 @@ TEST_F(WaveOutDevice, BuffersComeBackInOrderOnTheDriverThreadAndResetReturnsTheR
   TRecorder recorder;
   HWAVEOUT device = nullptr;
   const TWaveFormatEx format = Stereo16();
-  ASSERT_EQ(waveOutOpen(&device, 0, &format, &TRecorder::Callback, reinterpret_cast<uintptr_t>(&recorder),
-                        CALLBACK_FUNCTION),
-            MMSYSERR_NOERROR);
+  ASSERT_EQ(OpenWithCallback(device, format, recorder), MMSYSERR_NOERROR);
   TBuffers buffers(20, 2205);  // 20 x 50 ms
   QueueAll(device, buffers);
   ASSERT_TRUE(recorder.WaitForDone(2));
@@ -201,9 +206,7 @@ TEST_F(WaveOutDevice, ClosedFromItsOwnDoneNotification) {
   TSelfCloser closer;
   HWAVEOUT device = nullptr;
   const TWaveFormatEx format = Stereo16();
-  ASSERT_EQ(waveOutOpen(&device, 0, &format, &TSelfCloser::Callback, reinterpret_cast<uintptr_t>(&closer),
-                        CALLBACK_FUNCTION),
-            MMSYSERR_NOERROR);
+  ASSERT_EQ(OpenWithCallback(device, format, closer), MMSYSERR_NOERROR);
   TBuffers buffers(1, 441);
   QueueAll(device, buffers);
   for (int i = 0; i < 2000 && !closer.Closed; ++i) SleepMs(1);
@@ -218,9 +221,7 @@ TEST_F(WaveOutDevice, PausedCaptureWritesOnlyWhatWasHeard) {
   TRecorder recorder;
   HWAVEOUT device = nullptr;
   const TWaveFormatEx format = Stereo16();
-  ASSERT_EQ(waveOutOpen(&device, 0, &format, &TRecorder::Callback, reinterpret_cast<uintptr_t>(&recorder),
-                        CALLBACK_FUNCTION),
-            MMSYSERR_NOERROR);
+  ASSERT_EQ(OpenWithCallback(device, format, recorder), MMSYSERR_NOERROR);
   TBuffers buffers(10, 4410);  // 1 s
   QueueAll(device, buffers);
   SleepMs(300);
@@ -266,9 +267,7 @@ TEST_F(WaveOutDevice, FullDiskLeavesTheOldCaptureFileAndSaysWhy) {
   TRecorder recorder;
   HWAVEOUT device = nullptr;
   const TWaveFormatEx format = Stereo16();
-  ASSERT_EQ(waveOutOpen(&device, 0, &format, &TRecorder::Callback, reinterpret_cast<uintptr_t>(&recorder),
-                        CALLBACK_FUNCTION),
-            MMSYSERR_NOERROR);
+  ASSERT_EQ(OpenWithCallback(device, format, recorder), MMSYSERR_NOERROR);
   MMRESULT closed;
   {
     TFileSizeLimit limit(16384);
@@ -302,9 +301,7 @@ TEST_F(WaveOutDevice, AlsaPassesSamplesThroughUnchanged) {
   TRecorder recorder;
   HWAVEOUT device = nullptr;
   const TWaveFormatEx format = Stereo16();
-  ASSERT_EQ(waveOutOpen(&device, 0, &format, &TRecorder::Callback, reinterpret_cast<uintptr_t>(&recorder),
-                        CALLBACK_FUNCTION),
-            MMSYSERR_NOERROR);
+  ASSERT_EQ(OpenWithCallback(device, format, recorder), MMSYSERR_NOERROR);
   TBuffers buffers(8, 3000);
   QueueAll(device, buffers);
   ASSERT_TRUE(recorder.WaitForDone(8));
