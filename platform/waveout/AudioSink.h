@@ -21,6 +21,9 @@ class TAudioSink {
   // Returns when Frames would fit (0: room does not matter), MaxMs passed, or Wake was called.
   virtual void Wait(int64_t Frames, int MaxMs) = 0;
   virtual void Wake() = 0;
+  // False for a device that takes any amount at once and hears it at once (a file written
+  // as fast as possible).
+  virtual bool Paced() const { return true; }
   // Completes the output before the device closes; false with a reason when that failed.
   virtual bool Finish(std::string& Reason) { return true; }
 };

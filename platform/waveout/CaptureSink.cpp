@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/waveout/ClockSink.h"
@@ -16,6 +17,9 @@ namespace {
 
 constexpr long kDataSizeOffset = 40;
 constexpr long kHeaderBytes = 44;
+// A fast render then writes to the file once per sixteen of the player's buffers instead of
+// once per buffer, and a full disk still shows within a fraction of a second of playing.
+constexpr size_t kFileBufferBytes = 64 * 1024;
 
 void PutLE(std::string& Out, uint32_t Value, int Bytes) {
   for (int i = 0; i < Bytes; ++i) Out.push_back(static_cast<char>((Value >> (8 * i)) & 0xFF));
@@ -39,8 +43,13 @@ std::string WaveHeader(const TWaveFormatEx& Format, uint32_t DataBytes) {
 
 class TCaptureSink : public TClockSink {
  public:
-  TCaptureSink(const TWaveFormatEx& Format, bool Fast, std::string Path, FILE* File)
-      : TClockSink(Format, !Fast), FFormat(Format), FPath(std::move(Path)), FTempPath(FPath + ".part"), FFile(File) {}
+  TCaptureSink(const TWaveFormatEx& Format, bool Fast, std::string Path, FILE* File, std::unique_ptr<char[]> FileBuffer)
+      : TClockSink(Format, !Fast),
+        FFormat(Format),
+        FPath(std::move(Path)),
+        FTempPath(FPath + ".part"),
+        FFileBuffer(std::move(FileBuffer)),
+        FFile(File) {}
 
   ~TCaptureSink() override {
     std::string reason;
@@ -51,6 +60,9 @@ class TCaptureSink : public TClockSink {
     TSinkResult result;
     const std::string temp = Path + ".part";
     FILE* file = std::fopen(temp.c_str(), "wb");
+    // The stream's buffer must outlive the stream, so the sink keeps it.
+    auto buffer = std::make_unique<char[]>(kFileBufferBytes);
+    if (file != nullptr) std::setvbuf(file, buffer.get(), _IOFBF, kFileBufferBytes);
     const std::string header = WaveHeader(Format, 0);
     if (file == nullptr || std::fwrite(header.data(), 1, header.size(), file) != header.size()) {
       result.Error = MMSYSERR_ERROR;
@@ -58,7 +70,7 @@ class TCaptureSink : public TClockSink {
       if (file != nullptr) std::fclose(file), std::remove(temp.c_str());
       return result;
     }
-    result.Sink = std::make_unique<TCaptureSink>(Format, Fast, Path, file);
+    result.Sink = std::make_unique<TCaptureSink>(Format, Fast, Path, file, std::move(buffer));
     return result;
   }
 
@@ -85,12 +97,16 @@ class TCaptureSink : public TClockSink {
   bool Store(const char* Data, int64_t Frames) override {
     const size_t bytes = static_cast<size_t>(Frames) * FBlockAlign;
     if (FFile == nullptr || !FOk) return false;
-    if (std::fseek(FFile, kHeaderBytes + FDataBytes, SEEK_SET) != 0 || std::fwrite(Data, 1, bytes, FFile) != bytes) {
+    // Seeking flushes the stream's buffer, so it is done only after frames were taken back.
+    const long end = kHeaderBytes + static_cast<long>(FDataBytes);
+    if ((FFilePos != end && std::fseek(FFile, end, SEEK_SET) != 0) || std::fwrite(Data, 1, bytes, FFile) != bytes) {
       FWriteError = std::strerror(errno);
       FOk = false;
+      FFilePos = -1;
       return false;
     }
     FDataBytes += static_cast<uint32_t>(bytes);
+    FFilePos = end + static_cast<long>(bytes);
     return true;
   }
 
@@ -104,8 +120,10 @@ class TCaptureSink : public TClockSink {
   const TWaveFormatEx FFormat;
   const std::string FPath;
   const std::string FTempPath;
+  std::unique_ptr<char[]> FFileBuffer;
   FILE* FFile;
   uint32_t FDataBytes = 0;
+  long FFilePos = kHeaderBytes;  // where the stream writes next
   bool FOk = true;
   std::string FWriteError;  // the first failure, for the close to report
 };

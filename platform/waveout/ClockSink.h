@@ -17,6 +17,7 @@ class TClockSink : public TAudioSink {
   void Drop() override;
   void Wait(int64_t Frames, int MaxMs) override;
   void Wake() override;
+  bool Paced() const override { return FPaced; }
 
  protected:
   // Keeps the frames just handed over; false when they could not be kept.

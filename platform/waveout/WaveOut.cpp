@@ -26,6 +26,8 @@ namespace {
 constexpr uint32_t kAllStandardFormats = 0xFFF;
 constexpr int kIdleWaitMs = 1000;
 constexpr int kDriverNice = -10;
+// How long a device without pacing lets buffers short of a batch wait.
+constexpr int kBatchWaitMs = 1;
 
 struct TQueued {
   TWaveHdr* Header;
@@ -74,6 +76,7 @@ struct TWaveOutDevice {
   std::deque<TQueued> Queue;
   size_t FirstUnhanded = 0;  // index in Queue of the first buffer not fully handed over
   int64_t Handed = 0;        // frames handed over since the open or the last reset
+  size_t Prepared = 0;       // headers prepared for this device
   bool WantPaused = false;
   bool Paused = false;
   bool DropWanted = false;
@@ -99,6 +102,14 @@ struct TWaveOutDevice {
     Sink->Wake();
     if (std::this_thread::get_id() == Driver.get_id()) return;
     RequestsApplied.wait(Guard, [&] { return Applied >= ticket; });
+  }
+
+  // A device without pacing is woken for a batch of buffers rather than for each one: the
+  // writer then hands over half of its buffers for every two thread switches, while it
+  // still has the other half to fill.
+  bool WakeForWrite(bool DriverWasIdle) const {
+    if (Sink->Paced()) return DriverWasIdle;
+    return Queue.size() - FirstUnhanded >= std::max<size_t>(Prepared / 2, 1);
   }
 
   int64_t Played() { return std::clamp<int64_t>(Handed - Sink->Delay(), 0, Handed); }
@@ -185,7 +196,9 @@ struct TWaveOutDevice {
       }
       // While data waits to be handed over, the room wait also reports what was heard meanwhile;
       // a separate wake-up per finished buffer is needed only when nothing is left to hand over.
-      const int waitMs = wanted > 0 ? kIdleWaitMs : MsUntilFrontHeard();
+      int waitMs = wanted > 0 ? kIdleWaitMs : MsUntilFrontHeard();
+      // Without pacing, buffers short of a batch are picked up by looking again shortly.
+      if (!Sink->Paced() && !Paused) waitMs = kBatchWaitMs;
       guard.unlock();
       Sink->Wait(wanted, waitMs);
       guard.lock();
@@ -272,6 +285,7 @@ MMRESULT waveOutOpen(HWAVEOUT* Device, uint32_t DeviceID, const TWaveFormatEx* F
 MMRESULT waveOutPrepareHeader(HWAVEOUT Device, TWaveHdr* Header, uint32_t Size) {
   if (!HeaderValid(Header, Size)) return MMSYSERR_INVALPARAM;
   return WithDevice(Device, [&](std::unique_lock<std::mutex>&) {
+    if (!(Header->dwFlags & WHDR_PREPARED)) ++Device->Prepared;
     Header->dwFlags = (Header->dwFlags & ~WHDR_DONE) | WHDR_PREPARED;
     return MMSYSERR_NOERROR;
   });
@@ -281,6 +295,7 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT Device, TWaveHdr* Header, uint32_t Size
   if (!HeaderValid(Header, Size)) return MMSYSERR_INVALPARAM;
   return WithDevice(Device, [&](std::unique_lock<std::mutex>&) {
     if (Header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    if ((Header->dwFlags & WHDR_PREPARED) && Device->Prepared > 0) --Device->Prepared;
     Header->dwFlags &= ~WHDR_PREPARED;
     return MMSYSERR_NOERROR;
   });
@@ -295,7 +310,7 @@ MMRESULT waveOutWrite(HWAVEOUT Device, TWaveHdr* Header, uint32_t Size) {
     // A driver still busy with earlier buffers comes to this one by itself.
     const bool driverIdle = Device->FirstUnhanded == Device->Queue.size();
     Device->Queue.push_back(TQueued{Header});
-    if (driverIdle) Device->Sink->Wake();
+    if (Device->WakeForWrite(driverIdle)) Device->Sink->Wake();
     return MMSYSERR_NOERROR;
   });
 }

@@ -241,6 +241,29 @@ TEST_F(WaveOutDevice, PausedCaptureWritesOnlyWhatWasHeard) {
   EXPECT_EQ(dataSize, heard * 4u);
 }
 
+// The fast device takes buffers in batches; the last few of a stream, short of a batch, must
+// still be written and returned at once rather than when the driver next looks by itself.
+TEST_F(WaveOutDevice, FastCaptureReturnsBuffersShortOfABatchPromptly) {
+  const std::filesystem::path file = Dir / "fast.wav";
+  TScopedDevices devices("capture:" + file.string() + ",fast");
+  TRecorder recorder;
+  HWAVEOUT device = nullptr;
+  const TWaveFormatEx format = Stereo16();
+  ASSERT_EQ(OpenWithCallback(device, format, recorder), MMSYSERR_NOERROR);
+  TBuffers buffers(16, 1024);
+  for (TWaveHdr& h : buffers.Headers) ASSERT_EQ(waveOutPrepareHeader(device, &h, sizeof(h)), MMSYSERR_NOERROR);
+  for (int b = 0; b < 3; ++b) ASSERT_EQ(waveOutWrite(device, &buffers.Headers[b], sizeof(TWaveHdr)), MMSYSERR_NOERROR);
+  EXPECT_TRUE(recorder.WaitForDone(3, 200));
+  for (int b = 3; b < 16; ++b) ASSERT_EQ(waveOutWrite(device, &buffers.Headers[b], sizeof(TWaveHdr)), MMSYSERR_NOERROR);
+  EXPECT_TRUE(recorder.WaitForDone(16, 200));
+  for (TWaveHdr& h : buffers.Headers) ASSERT_EQ(waveOutUnprepareHeader(device, &h, sizeof(h)), MMSYSERR_NOERROR);
+  ASSERT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+  const std::vector<char> bytes = ReadAll(file);
+  const std::vector<char> all = buffers.All();
+  ASSERT_EQ(bytes.size(), 44 + all.size());
+  EXPECT_TRUE(std::equal(bytes.begin() + 44, bytes.end(), all.begin()));
+}
+
 // Writes beyond Bytes fail as on a full disk while this lives.
 class TFileSizeLimit {
  public:
@@ -271,12 +294,13 @@ TEST_F(WaveOutDevice, FullDiskLeavesTheOldCaptureFileAndSaysWhy) {
   MMRESULT closed;
   {
     TFileSizeLimit limit(16384);
-    TBuffers buffers(10, 2205);
+    // Twenty 50 ms buffers: the file's write buffer fills and fails well before the last.
+    TBuffers buffers(20, 2205);
     QueueAll(device, buffers);
     SleepMs(100);
-    EXPECT_LT(recorder.DoneCount, 10);  // after the failure the rest plays at real time
-    EXPECT_TRUE(recorder.WaitForDone(10));
-    EXPECT_EQ(SamplePosition(device), 10 * 2205u);
+    EXPECT_LT(recorder.DoneCount, 20);  // after the failure the rest plays at real time
+    EXPECT_TRUE(recorder.WaitForDone(20));
+    EXPECT_EQ(SamplePosition(device), 20 * 2205u);
     closed = waveOutClose(device);
   }
   EXPECT_NE(closed, MMSYSERR_NOERROR);
