@@ -1,5 +1,6 @@
 #include "dsp/FFTFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -15,6 +16,12 @@ constexpr long double kPi = 3.14159265358979323846264338327950288L;
 
 int32_t FrameBytes(const TFFTFilter* F) { return F->Channels * 2; }
 int32_t BlockBytes(const TFFTFilter* F) { return FrameBytes(F) * F->FFTLen; }
+
+bool ResponseIsFlat(const TFFTFilter* F) {
+  for (int32_t k = 1; k <= F->HalfLen; ++k)
+    if (F->Response[k] != F->Response[0]) return false;
+  return true;
+}
 
 // Called with the lock held. Frequency sampling: a zero-phase response shifted to N/4,
 // windowed over M + 1 taps, and transformed back to a spectrum scaled by 1/N.
@@ -36,14 +43,39 @@ void ComputeKernel(TFFTFilter* F) {
     F->Work[j] = TfCplx{0, 0};
   }
   for (int32_t j = 0; j <= M; ++j) F->Work[j].re = A[j];
+  // The taps A[j] / N of a flat response vanish but for the one at N/4 (to within rounding).
+  F->Flat = N >= 4 && ResponseIsFlat(F);
+  F->FlatTap = F->Flat ? A[N / 4] / static_cast<float>(N) : 0.0f;
   DoCplxFFTb(F->FFT, F->Work, -2);
   std::memcpy(F->Kernel, F->Work, sizeof(TfCplx) * N);
+}
+
+// One block through the single-tap kernel of a flat response: what the transforms give, to
+// within their rounding, at a fraction of the cost. The overlap is kept as the transforms
+// keep it, so the response can turn flat or stop being flat between any two blocks.
+void DelayBlock(TFFTFilter* F, TFFTFilterChannel& C) {
+  const int32_t N = F->FFTLen, M = F->HalfLen, D = N / 4;
+  const float g = F->FlatTap;
+  int32_t* block = C.Block;
+  float* overlap = C.Overlap;
+  // Separate loops without branches, so the compiler can vectorise each.
+  float delayed[kFFTFilterArray];
+  for (int32_t n = 0; n < D; ++n) delayed[n] = overlap[n];
+  for (int32_t n = D; n < M; ++n) delayed[n] = g * static_cast<float>(block[n - D]) + overlap[n];
+  for (int32_t n = M; n < N; ++n) delayed[n] = g * static_cast<float>(block[n - D]);
+  for (int32_t j = 0; j < D; ++j) overlap[j] = g * static_cast<float>(block[N - D + j]);
+  for (int32_t j = D; j < M; ++j) overlap[j] = 0.0f;
+  for (int32_t n = 0; n < N; ++n) block[n] = static_cast<int32_t>(delayed[n]);
 }
 
 // One N-frame block of one channel: Block in, Block out, the tail kept in Overlap.
 void FilterBlock(TFFTFilter* F, TFFTFilterChannel& C) {
   const int32_t N = F->FFTLen, M = F->HalfLen;
   TCriticalSectionGuard guard(F->Lock);
+  if (F->Flat) {
+    DelayBlock(F, C);
+    return;
+  }
   // The two halves of the block ride as real and imaginary parts of one transform; the
   // kernel is real, so they come back apart.
   for (int32_t n = 0; n < M; ++n) F->Work[n] = TfCplx{static_cast<float>(C.Block[n]), static_cast<float>(C.Block[n + M])};
@@ -55,6 +87,44 @@ void FilterBlock(TFFTFilter* F, TFFTFilterChannel& C) {
     C.Block[j] = static_cast<int32_t>(F->Work[j].re + C.Overlap[j]);
     C.Block[j + M] = static_cast<int32_t>(F->Work[j + M].re + F->Work[j].im);
     C.Overlap[j] = F->Work[j + M].im;
+  }
+}
+
+// The per-sample moves between the interleaved queues and a channel's block. Groups of eight
+// with the stride fixed at compile time let the compiler use vector instructions.
+template <int Stride>
+void GatherChannel(const int16_t* In, int32_t* Block, int32_t Count) {
+  int32_t n = 0;
+  for (; n + 8 <= Count; n += 8)
+    for (int32_t u = 0; u < 8; ++u) Block[n + u] = In[(n + u) * Stride];
+  for (; n < Count; ++n) Block[n] = In[n * Stride];
+}
+
+// Stores the block limited to 16 bits; whether a sample had to be limited.
+template <int Stride>
+bool ScatterLimited(const int32_t* Block, int16_t* Out, int32_t Count) {
+  int32_t over = 0;
+  const auto store = [&](int32_t n) {
+    const int32_t v = Block[n];
+    over |= (v > 32767) | (v < -32768);
+    Out[n * Stride] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
+  };
+  int32_t n = 0;
+  for (; n + 8 <= Count; n += 8)
+    for (int32_t u = 0; u < 8; ++u) store(n + u);
+  for (; n < Count; ++n) store(n);
+  return over != 0;
+}
+
+void FilterChannelBlock(TFFTFilter* F, TFFTFilterChannel& State, const int16_t* In, int16_t* Out, bool& Limited) {
+  if (F->Channels == 2) {
+    GatherChannel<2>(In, State.Block, F->FFTLen);
+    FilterBlock(F, State);
+    Limited |= ScatterLimited<2>(State.Block, Out, F->FFTLen);
+  } else {
+    GatherChannel<1>(In, State.Block, F->FFTLen);
+    FilterBlock(F, State);
+    Limited |= ScatterLimited<1>(State.Block, Out, F->FFTLen);
   }
 }
 
@@ -74,14 +144,7 @@ bool FilterQueued(TFFTFilter* F, TMMChannel Channel) {
     TFFTFilterChannel& state = F->Channel[ch];
     for (int32_t b = 0; b < blocks; ++b) {
       const int32_t base = b * F->FFTLen * frames + ch;
-      for (int32_t n = 0; n < F->FFTLen; ++n) state.Block[n] = F->InBuf[base + n * frames];
-      FilterBlock(F, state);
-      for (int32_t n = 0; n < F->FFTLen; ++n) {
-        int32_t v = state.Block[n];
-        if (v > 32767) { v = 32767; limited = true; }
-        if (v < -32768) { v = -32768; limited = true; }
-        out[base + n * frames] = static_cast<int16_t>(v);
-      }
+      FilterChannelBlock(F, state, F->InBuf + base, out + base, limited);
     }
   }
   const int32_t processed = blocks * BlockBytes(F);

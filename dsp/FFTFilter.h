@@ -41,6 +41,10 @@ struct TFFTFilter {
   TCriticalSection QueueLock;
   int32_t QueueBytes;   // capacity of each queue
   bool Primed;          // the input queue got its lead-in since the last reset
+  // A flat response designs a kernel with a single tap, N/4 frames in: the filter is then a
+  // plain delay with this gain, applied without transforms (under Lock, like the kernel).
+  bool Flat;
+  float FlatTap;
 };
 using PFFTFilter = TFFTFilter*;
 

@@ -1,5 +1,7 @@
 #include "engine/MMWaveOut.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "engine/Errors.h"
@@ -177,10 +179,10 @@ bool TMMWaveOut::QueryDevice(TMMDeviceId DeviceID, PWaveFormatEx Format) {
 
 void TMMWaveOut::WaitWhile(const std::function<bool()>& Busy, int Pauses) {
   // Notifications come through the function callback, so nothing needs pumping meanwhile.
-  for (int i = 0; i < Pauses && Busy(); ++i) {
-    const uint32_t until = GetTickCount() + 10;
-    while (static_cast<int32_t>(until - GetTickCount()) > 0) SleepMs(1);
-  }
+  // The pauses of 10 ms bound the wait; the condition is looked at every millisecond, so a
+  // notification that comes right after the first look costs one millisecond, not ten.
+  const uint32_t until = GetTickCount() + 10 * static_cast<uint32_t>(std::max(Pauses, 0));
+  while (Busy() && static_cast<int32_t>(until - GetTickCount()) > 0) SleepMs(1);
 }
 
 // ---- device notifications ----

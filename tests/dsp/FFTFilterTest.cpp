@@ -68,6 +68,33 @@ TEST(FFTFilter, FlatResponsePassesTheInputScaledAndDelayedByAQuarterBlock) {
   }
 }
 
+// A flat response takes a short cut past the transforms. Against a twin whose response is
+// off flat by a hair (so it takes the transforms), the output must agree to the rounding,
+// also across blocks where the response turns flat or stops being flat.
+TEST(FFTFilter, FlatShortCutMatchesTheTransformsAcrossResponseChanges) {
+  Filter shortCut(2, 44100, 128), transforms(2, 44100, 128);
+  const auto makeFlat = [&](bool Flat) {
+    SetFFTFilterBand(shortCut.f, 0, 22050, 0);
+    SetFFTFilterBand(transforms.f, 0, 22050, 0);
+    SetFFTFilterBand(transforms.f, 5000, 5100, 0.0001f);
+    if (Flat) return;
+    for (PFFTFilter f : {shortCut.f, transforms.f}) SetFFTFilterBand(f, 500, 3000, 9);
+  };
+  const std::vector<int16_t> in = Noise(2 * 128 * 40, 30000, 11);
+  std::vector<int16_t> a = in, b = in;
+  int worst = 0;
+  for (int part = 0; part < 5; ++part) {
+    makeFlat(part % 2 == 0);
+    // Eight blocks per part; the change lands while the previous block's tail is pending.
+    const size_t at = part * 2 * 128 * 8, count = 2 * 128 * 8;
+    DoFFTFilter(shortCut.f, chBoth, a.data() + at, static_cast<int32_t>(count * 2));
+    DoFFTFilter(transforms.f, chBoth, b.data() + at, static_cast<int32_t>(count * 2));
+    for (size_t i = at; i < at + count; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  }
+  EXPECT_LE(worst, 2);
+  EXPECT_GT(WorstFlatDeviation(in, a, 2, 32), 100);  // the boosted parts really were filtered
+}
+
 TEST(FFTFilter, BlockLengthIsCappedAndRoundedDown) {
   Filter capped(1, 22050, 5000);
   EXPECT_EQ(capped.f->FFTLen, 1024);
