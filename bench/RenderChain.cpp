@@ -1,6 +1,8 @@
 // tarq-render with the player's default chain (file source, 16-bit converter, flat equalizer,
 // volume, capture output with the player's 4 KiB buffers) beside `mpg123 -w` writing the same MP3 to a WAV file, both as whole
 // programs, in one run. The goal: the whole chain costs at most 10% more than the decoder alone.
+// With every band at 0 dB the equalizer's kernel is a single tap; a run with bands set shows
+// the cost of the transforms beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@ double gMpg123 = 0;
 double gRender = 0;
 double gRenderNoEq = 0;
 double gRenderNoEqBig = 0;
+double gRenderEqSet = 0;
 
 bool MakeFixture() {
   gDir = (std::filesystem::temp_directory_path() / "tarq-bench-render").string();
@@ -58,6 +61,10 @@ void BM_Mpg123Wave(benchmark::State& State) {
 }
 void BM_TarqRender(benchmark::State& State) { Measure(State, gRender, RenderCommand("")); }
 void BM_TarqRenderNoEq(benchmark::State& State) { Measure(State, gRenderNoEq, RenderCommand("--no-eq")); }
+// Bands that are not all level: the equalizer filters through its transforms.
+void BM_TarqRenderEqSet(benchmark::State& State) {
+  Measure(State, gRenderEqSet, RenderCommand("--eq 3,0,0,0,0,0,-3"));
+}
 void BM_TarqRenderNoEqBig(benchmark::State& State) {
   Measure(State, gRenderNoEqBig, RenderCommand("--no-eq --buffer-size 65536"));
 }
@@ -66,10 +73,12 @@ void BM_TarqRenderNoEqBig(benchmark::State& State) {
 BENCHMARK(BM_Mpg123Wave)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_TarqRender)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_TarqRenderNoEq)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_TarqRenderEqSet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_TarqRenderNoEqBig)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_Mpg123Wave)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_TarqRender)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_TarqRenderNoEq)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_TarqRenderEqSet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_TarqRenderNoEqBig)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 }  // namespace
@@ -87,10 +96,12 @@ int main(int argc, char** argv) {
   std::printf("  tarq-render (default)      %8.1f x real time\n", gRender);
   std::printf("  tarq-render --no-eq        %8.1f x real time\n", gRenderNoEq);
   std::printf("  ... --buffer-size 65536    %8.1f x real time\n", gRenderNoEqBig);
+  std::printf("  tarq-render --eq 3,0,...,-3 %7.1f x real time\n", gRenderEqSet);
   if (gRender > 0 && gRenderNoEq > 0) {
     std::printf("  default chain cost / mpg123 %7.3f (goal <= 1.10)\n", gMpg123 / gRender);
     std::printf("  --no-eq chain cost / mpg123 %7.3f\n", gMpg123 / gRenderNoEq);
     if (gRenderNoEqBig > 0) std::printf("  ... 64 KiB buffers         %7.3f\n", gMpg123 / gRenderNoEqBig);
+    if (gRenderEqSet > 0) std::printf("  bands set (transforms)     %7.3f\n", gMpg123 / gRenderEqSet);
   }
   return 0;
 }
