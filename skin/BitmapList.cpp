@@ -53,8 +53,8 @@ TMMBitmapList::TMMBitmapList(TComponent* AOwner) : TComponent(AOwner) {}
 TMMBitmapList::~TMMBitmapList() {
   Destroying();
   // Observers let go of the list first, so none of them is called while it empties.
-  const std::vector<TMMObserver*> Observers = FObservers;
-  for (TMMObserver* Observer : Observers)
+  const std::vector<TMMBitmapListObserver*> Observers = FObservers;
+  for (TMMBitmapListObserver* Observer : Observers)
     if (Observer->OnListDestroyed) Observer->OnListDestroyed(this, Observer->Data);
   FObservers.clear();
   Clear();
@@ -183,20 +183,20 @@ void TMMBitmapList::Changing() {
 void TMMBitmapList::Changed() {
   if (FUpdateCount != 0) return;
   // An observer may detach itself (or another) while being told.
-  const std::vector<TMMObserver*> Observers = FObservers;
-  for (TMMObserver* Observer : Observers)
+  const std::vector<TMMBitmapListObserver*> Observers = FObservers;
+  for (TMMBitmapListObserver* Observer : Observers)
     if (std::find(FObservers.begin(), FObservers.end(), Observer) != FObservers.end() && Observer->OnNotify)
       Observer->OnNotify(this, Observer->Data);
   // The owner may be half torn down by the time its list empties itself.
   if (OnChange && !IsDestroying()) OnChange(this);
 }
 
-void TMMBitmapList::AddObserver(TMMObserver* Observer) {
+void TMMBitmapList::AddObserver(TMMBitmapListObserver* Observer) {
   if (Observer && std::find(FObservers.begin(), FObservers.end(), Observer) == FObservers.end())
     FObservers.push_back(Observer);
 }
 
-void TMMBitmapList::RemoveObserver(TMMObserver* Observer) {
+void TMMBitmapList::RemoveObserver(TMMBitmapListObserver* Observer) {
   FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), Observer), FObservers.end());
 }
 

@@ -13,7 +13,7 @@
 class TMMBitmapList;
 
 // An observer registered with a list: told of content changes and of the list's destruction.
-struct TMMObserver {
+struct TMMBitmapListObserver {
   void* Data = nullptr;
   std::function<void(TMMBitmapList* List, void* Data)> OnNotify;
   std::function<void(TMMBitmapList* List, void* Data)> OnListDestroyed;
@@ -48,8 +48,8 @@ class TMMBitmapList : public TComponent {
   void EndUpdate();
   int UpdateCount() const { return FUpdateCount; }
 
-  void AddObserver(TMMObserver* Observer);
-  void RemoveObserver(TMMObserver* Observer);
+  void AddObserver(TMMBitmapListObserver* Observer);
+  void RemoveObserver(TMMBitmapListObserver* Observer);
 
   void LoadFromStream(QIODevice& Stream);
   void SaveToStream(QIODevice& Stream) const;
@@ -72,6 +72,6 @@ class TMMBitmapList : public TComponent {
   void LoadEntries(QIODevice& Stream);
 
   std::vector<std::unique_ptr<TBitmap>> FItems;
-  std::vector<TMMObserver*> FObservers;
+  std::vector<TMMBitmapListObserver*> FObservers;
   int FUpdateCount = 0;
 };

@@ -59,6 +59,6 @@ class TMMCustomBitmapListControl : public QWidget, public TComponent {
   int FBitmapIndex = -1;
   TColor FTransparentColor = clDefaultTransparent;
   TMMTransparentMode FTransparentMode = tmAuto;
-  TMMObserver FObserver;
+  TMMBitmapListObserver FObserver;
   bool FClickPending = false;
 };

@@ -5,12 +5,9 @@
 #include <QRgb>
 #include <cstdint>
 
-using TColor = std::uint32_t;
+#include "engine/ColorValues.h"
 
 constexpr TColor clDefaultTransparent = 0x20000000;
-constexpr TColor clBlack = 0x000000;
-constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clLime = 0x00FF00;
 
 constexpr TColor clSystemColor = 0x80000000;
 constexpr TColor clBtnFace = clSystemColor | 15;

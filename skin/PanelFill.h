@@ -53,7 +53,7 @@ class TMMFormFill : public QObject, public TComponent {
   QPointer<QWidget> FWindow;
   TMMBitmapList* FBitmapList = nullptr;
   int FBitmapIndex = -1;
-  TMMObserver FObserver;
+  TMMBitmapListObserver FObserver;
 };
 
 // Draws a panel bevel of the given kind inside Rect and returns the rectangle left inside it.

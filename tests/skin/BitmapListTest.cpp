@@ -131,7 +131,7 @@ TEST(BitmapListStream, FilesHoldOneStreamAndSecondListsAppend) {
 
 struct Recorder {
   int Changing = 0, Change = 0, Notified = 0;
-  TMMObserver Observer;
+  TMMBitmapListObserver Observer;
   explicit Recorder(TMMBitmapList& List) {
     List.OnChanging = [this](TComponent*) { ++Changing; };
     List.OnChange = [this](TComponent*) { ++Change; };
@@ -191,7 +191,7 @@ TEST(BitmapListNotification, PaintingIntoAContainedBitmapNotifies) {
 
 TEST(BitmapListNotification, DestroyingTheListTellsObserversFirst) {
   int Destroyed = 0, Notified = 0;
-  TMMObserver Observer;
+  TMMBitmapListObserver Observer;
   Observer.OnNotify = [&](TMMBitmapList*, void*) { ++Notified; };
   Observer.OnListDestroyed = [&](TMMBitmapList* List, void*) {
     ++Destroyed;
