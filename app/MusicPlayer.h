@@ -123,6 +123,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   std::vector<std::string> DroppedNames() const override;
   void PlayListWindowClosed() override;
   TDragState& DragState() override { return FDrag; }
+  const QFont* DialogFont() const override { return &FontDialogFont; }
 
   // What the settings file keeps.
   int Volume() const override { return VolumeControl->Position(); }
