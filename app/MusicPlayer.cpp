@@ -442,5 +442,8 @@ void TMusicPlayer::Shutdown() {
   FEngine.Stop();
   FEngine.Close();
   FEngine.CloseDevice();
-  QApplication::quit();
+  if (FQuit)
+    FQuit();
+  else
+    QApplication::quit();
 }

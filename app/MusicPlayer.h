@@ -105,6 +105,8 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   void SetQuestion(std::function<bool(const std::string& Text)> Ask) { FAsk = std::move(Ask); }
   void SetMessage(std::function<void(const std::string& Text)> Show) { FShowMessage = std::move(Show); }
   void SetTagReader(TSongTagReader Reader) { FReadTags = std::move(Reader); }
+  // What ends the program once the player has shut down; the application's quit when unset.
+  void SetQuit(std::function<void()> Quit) { FQuit = std::move(Quit); }
 
   // What the playlist window asks of the player.
   void SetCDDrive(char Letter) override { FCDDrive = Letter; }
@@ -123,6 +125,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   std::vector<std::string> DroppedNames() const override;
   void PlayListWindowClosed() override;
   TDragState& DragState() override { return FDrag; }
+  const QFont* DialogFont() const override { return &FontDialogFont; }
 
   // What the settings file keeps.
   int Volume() const override { return VolumeControl->Position(); }
@@ -251,4 +254,5 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   std::function<void(const std::string&)> FShowMessage;
   TSongTagReader FReadTags;
   TFontDialogRunner FFontDialog;
+  std::function<void()> FQuit;
 };

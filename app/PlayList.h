@@ -66,6 +66,8 @@ class TPlayList : public QWidget {
   bool OpenPlayList(bool FromCommandLine);
   bool LoadModel(const std::string& FileName);
   void SetPlayListName(const std::string& Name);
+  // The song font chosen in the player's font dialog, on the memos, the list and the song labels.
+  void ApplyFonts(const QFont& Font);
   void SelectDrive(char Letter);
   bool IsCDItem(int Index) const;
   char GetItemDrive(int Index) const;

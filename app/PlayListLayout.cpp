@@ -3,11 +3,13 @@
 #include <QPalette>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <array>
 #include <cstring>
 
 #include "app/DefaultMessages.h"
 #include "app/PlayList.h"
 #include "app/Tooltips.h"
+#include "app/settings/SongFont.h"
 #include "skin/SkinArtwork.h"
 
 namespace {
@@ -184,4 +186,12 @@ void TPlayList::FormCreate() {
                 {"nameOrder", btnNameOrder}, {"randomOrder", btnRandomOrder}, {"reverseOrder", btnReverseOrder},
                 {"lengthOrder", btnLength}, {"repeat", btnRepeat}, {"add", btnAdd}, {"copy", btnCopy},
                 {"cut", btnCut}, {"paste", btnPaste}});
+  if (const QFont* Font = FPlayer.DialogFont()) ApplyFonts(*Font);
+}
+
+void TPlayList::ApplyFonts(const QFont& Font) {
+  // The two labels are meant to take the font's height rather than its size; one fixes the other,
+  // so they end up the same as the memos and the list.
+  const std::array<QWidget*, 5> Controls{Comment, Lyrics, PlayListBox, SongTitle, JCurrentPlayListName};
+  for (QWidget* Control : Controls) ApplySongFont(*Control, Font);
 }

@@ -44,6 +44,11 @@ void TPlayListLink::ShowSong(const std::string& Title, const std::string& Commen
   }
 }
 
+void TPlayListLink::ApplyFonts(const QFont& Font) {
+  // Before the playlist window joins there is nothing to dress; it takes the font when it is made.
+  if (FListWindow != nullptr) FListWindow->ApplyFonts(Font);
+}
+
 void TPlayListLink::ShowWindow(bool Visible) {
   if (Visible)
     List().show();

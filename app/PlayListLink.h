@@ -40,6 +40,7 @@ class TPlayListLink : public IPlayerPlayList {
   std::string PlayListName() const override { return List().SaveDialog.FileName; }
   std::vector<std::string> PlayListItems() const override { return List().Items(); }
   void AutoOpenArtistPage(const std::string& FileName) override { FDetail.AutoOpenArtistPage(FileName); }
+  void ApplyFonts(const QFont& Font) override;
 
  private:
   TPlayList& List() const { return *FListWindow; }

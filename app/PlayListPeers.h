@@ -7,6 +7,8 @@
 
 #include "app/WindowDrag.h"
 
+class QFont;
+
 class IPlayListPlayer {
  public:
   virtual ~IPlayListPlayer() = default;
@@ -38,6 +40,8 @@ class IPlayListPlayer {
   virtual void PlayListWindowClosed() = 0;
   // The drag state both windows share.
   virtual TDragState& DragState() = 0;
+  // The font dialog's font, which a new playlist window takes on; nullptr: the window keeps its own.
+  virtual const QFont* DialogFont() const { return nullptr; }
 };
 
 class IPlayListDetail {

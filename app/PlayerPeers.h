@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QFont;
 class TMMVolume;
 class TMMEqualizer;
 class TMMDisplayFeed;
@@ -39,6 +40,8 @@ class IPlayerPlayList {
   virtual std::vector<std::string> PlayListItems() const = 0;
   // With the detail window's automatic look-up ticked: the artist's page for the song.
   virtual void AutoOpenArtistPage(const std::string& FileName) {}
+  // The font chosen for songs, for the list's memos, rows and labels (size already checked).
+  virtual void ApplyFonts(const QFont& Font) {}
   // Called when the playlist window is closed by its own means.
   std::function<void()> OnWindowClosed;
 };

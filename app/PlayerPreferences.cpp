@@ -6,6 +6,7 @@
 #include "app/settings/FontSettings.h"
 #include "app/settings/Preferences.h"
 #include "app/settings/PlayerSettings.h"
+#include "app/settings/SongFont.h"
 #include "platform/shell/InstallFolder.h"
 
 namespace {
@@ -53,11 +54,8 @@ void TMusicPlayer::FontsClick() {
 
 void TMusicPlayer::ApplyFonts() {
   if (!CheckFontSize(FontDialogFont.pointSize())) return;
-  QFont Font = JSongLabel->font();
-  Font.setFamily(FontDialogFont.family());
-  Font.setPointSize(FontDialogFont.pointSize());
-  Font.setFixedPitch(FontDialogFont.fixedPitch());
-  JSongLabel->setFont(Font);
+  ApplySongFont(*JSongLabel, FontDialogFont);
+  FPlayList.ApplyFonts(FontDialogFont);
 }
 
 void TMusicPlayer::HelpClick() { OpenHelpPage(GetInstallFolder()); }

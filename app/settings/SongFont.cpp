@@ -21,3 +21,17 @@ TSongFont FromQFont(const QFont& Font, int Color) {
   song.Pitch = Font.fixedPitch() ? 1 : 0;
   return song;
 }
+
+void ApplySongFont(QWidget& Control, const QFont& Chosen) {
+  QFont font = Control.font();
+  // The family goes on as chosen: the dialog offers installed families and generic names such as
+  // "Monospace", which the system resolves itself.
+  font.setFamily(Chosen.family());
+  // A font given in pixels has no point size; its height is taken as it is.
+  if (Chosen.pointSizeF() > 0)
+    font.setPointSizeF(Chosen.pointSizeF());
+  else if (Chosen.pixelSize() > 0)
+    font.setPixelSize(Chosen.pixelSize());
+  font.setFixedPitch(Chosen.fixedPitch());
+  Control.setFont(font);
+}

@@ -2,9 +2,13 @@
 #include "app/PlayerSpectrum.h"
 #include "app/tags/SongTag.h"
 #include "platform/msgloop/MessageBox.h"
+#include "platform/profile/Profile.h"
 #include "platform/shell/StartProgram.h"
 #include "tests/app/PlayerFixture.h"
 #include "tests/app/TagFixtures.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -143,6 +147,41 @@ TEST_F(PlayerTest, PreferenceMenuOpensHelpAndOffersTheBigPlayerOnlyWhenInstalled
   EXPECT_EQ(Started.back(), (std::vector<std::string>{File("TarqPlayer")}));
   EXPECT_FALSE(Player->ShuttingDown());
   EXPECT_TRUE(std::filesystem::exists(File("player.ini")));
+}
+
+TEST_F(PlayerTest, BigPlayerStartsTheSiblingWithoutAShellAndThisPlayerEnds) {
+  // A folder name a shell would split at the blanks and the semicolon and expand.
+  const std::filesystem::path Install = Folder / "big player; echo $(id) 'q'";
+  const std::filesystem::path Program = Install / "TarqPlayer";
+  const std::filesystem::path Marker = Folder / "started";
+  std::filesystem::create_directories(Install);
+  std::ofstream(Program) << "#!/bin/sh\nprintf '%s' \"$0\" > '" << Marker.string() << "'\n";
+  std::filesystem::permissions(Program, std::filesystem::perms::owner_all);
+  setenv("TARQ_PLAYER_HOME", Install.c_str(), 1);
+  // The song font was changed in this run; ending for the large player must not store it.
+  std::ofstream(File("EMsg.ini")) << "[Player]\nSSize=8\n";
+  const std::string FontsBefore = FileBytes(File("EMsg.ini"));
+  Player->JSongLabel->setFont(QFont("Monospace", 5));
+  List.Items = {Wave("song.wav")};
+  Click(Player->btnPlay);
+  ASSERT_TRUE(Engine.Playing());
+  int Quits = 0;
+  Player->SetQuit([&] { ++Quits; });
+
+  Player->preferencePopup();
+  ASSERT_TRUE(Player->BigPlayer1->isEnabled());
+  Player->BigPlayer1->trigger();
+  for (int Waited = 0; Waited < 100 && FileBytes(Marker) != Program.string(); ++Waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(FileBytes(Marker), Program.string());
+  EXPECT_FALSE(Engine.Playing());
+  EXPECT_EQ(Engine.FState, 0);  // the output is closed as on close
+  EXPECT_TRUE(Player->ShuttingDown());
+  EXPECT_EQ(Quits, 1);
+  EXPECT_TRUE(Player->isMinimized());
+  EXPECT_FALSE(Player->isVisible());
+  EXPECT_EQ(GetPrivateProfileString("File", "0", "", (Install / "player.ini").string()), List.Items[0]);
+  EXPECT_EQ(FileBytes(File("EMsg.ini")), FontsBefore);
 }
 
 TEST_F(PlayerTest, EachSongStartedAsksForTheArtistPageOnce) {

@@ -2,9 +2,21 @@
 // re-wiring between files and CD tracks.
 #include "app/PlayListLink.h"
 #include "app/PlayerChain.h"
+#include "platform/msgloop/MessageBox.h"
 #include "tests/app/PlayerFixture.h"
 
+#include <QFontDatabase>
+
 namespace {
+
+const QString kMissingFamily = "No Such Font Family 12345";
+
+// An installed family that is not the application's default, so a font reaching a control shows.
+QString OtherInstalledFamily() {
+  for (const QString& Family : QFontDatabase::families())
+    if (Family != QApplication::font().family()) return Family;
+  return {};
+}
 
 class PlayerWithPlayListTest : public ::testing::Test {
  protected:
@@ -15,6 +27,12 @@ class PlayerWithPlayListTest : public ::testing::Test {
     setenv("TARQ_PLAYER_HOME", Folder.c_str(), 1);
     Detail = std::make_unique<TDetailForm>();
     DetailLink = std::make_unique<TDetailLink>(*Detail);
+    MakeWindows();
+  }
+  // The player and playlist windows as the program makes them: the player first.
+  void MakeWindows() {
+    List.reset();
+    Player.reset();
     Link = std::make_unique<TPlayListLink>(*Detail);
     Player = std::make_unique<TMusicPlayer>(Engine, *Link);
     Player->CommandLineDetector.stop();
@@ -33,6 +51,22 @@ class PlayerWithPlayListTest : public ::testing::Test {
     return Path;
   }
   static void Click(QWidget* Control) { QTest::mouseClick(Control, Qt::LeftButton, {}, Control->rect().center()); }
+  // Where songs are shown in the playlist window, and the player's song label.
+  std::vector<QWidget*> SongControls() const {
+    return {Player->JSongLabel, List->Comment, List->Lyrics, List->PlayListBox, List->SongTitle,
+            List->JCurrentPlayListName};
+  }
+  // Weight and slant are not handed on, so none of them turns bold.
+  void ExpectSongFont(const QString& Family, int Size, bool FixedPitch) const {
+    for (size_t i = 0; i < SongControls().size(); ++i) {
+      SCOPED_TRACE("song control " + std::to_string(i));
+      const QFont Shows = SongControls()[i]->font();
+      EXPECT_EQ(Shows.family(), Family);
+      EXPECT_EQ(Shows.pointSize(), Size);
+      EXPECT_EQ(Shows.fixedPitch(), FixedPitch);
+      EXPECT_FALSE(Shows.bold());
+    }
+  }
 
   std::filesystem::path Folder;
   TScriptedEngine Engine;
@@ -81,6 +115,51 @@ TEST_F(PlayerWithPlayListTest, PlayListButtonAndTheListsOwnCloseBox) {
   EXPECT_TRUE(List->isVisible());
   Click(Player->btnPL);
   EXPECT_FALSE(List->isVisible());
+}
+
+TEST_F(PlayerWithPlayListTest, ChosenFontReachesThePlayListsMemosListAndLabels) {
+  const QString Family = OtherInstalledFamily();
+  if (Family.isEmpty()) GTEST_SKIP() << "only one font family is installed";
+  std::vector<std::string> Shown;
+  TMessageBoxHandler OldBox = SetMessageBoxHandler(
+      [&](const std::string& Text, const std::string&, uint32_t) { Shown.push_back(Text); });
+  QFont Chosen(Family);
+  Chosen.setPointSize(7);
+  Chosen.setFixedPitch(true);
+  Chosen.setBold(true);
+  QFont Big = Chosen;
+  Big.setPointSize(10);
+  int Runs = 0;
+  Player->SetFontDialogRunner([&](QFont& Font, const std::function<void(const QFont&)>& Apply) {
+    ++Runs;
+    Apply(Chosen);
+    Apply(Big);  // refused: every control keeps the seven points
+    ExpectSongFont(Family, 7, true);
+    Font = Chosen;
+    Font.setPointSize(9);
+    Font.setFixedPitch(false);
+    return true;
+  });
+  Player->FontsClick();
+  SetMessageBoxHandler(OldBox);
+  ASSERT_EQ(Runs, 1);
+  EXPECT_EQ(Shown, (std::vector<std::string>{"Please select the font size less than 9."}));
+  ExpectSongFont(Family, 9, false);
+}
+
+TEST_F(PlayerWithPlayListTest, NewPlayListWindowShowsTheStoredSongFont) {
+  const QString Family = OtherInstalledFamily();
+  if (Family.isEmpty()) GTEST_SKIP() << "only one font family is installed";
+  const struct {
+    QString Stored, Shown;
+  } Cases[] = {{Family, Family}, {kMissingFamily, QApplication::font().family()}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Stored.toStdString());
+    // Twelve points are stored; nine is the most the windows take.
+    std::ofstream(Folder / "EMsg.ini") << "[Player]\nName=" << Case.Stored.toStdString() << "\nSSize=12\nSPitch=1\n";
+    MakeWindows();
+    ExpectSongFont(Case.Shown, 9, true);
+  }
 }
 
 TEST(PlayerChainTest, EqualizerInputFollowsTheItemKind) {
