@@ -1,5 +1,6 @@
-// Time per in-place complex transform of N = 128 ... 4096 points, ours beside FFTW's
-// single-precision plan (FFTW_MEASURE) in the same run, and the real-input transform.
+// Time per in-place complex transform of N = 128 ... 4096 points, ours (the set installed for
+// this CPU and the portable one) beside FFTW's single-precision plan (FFTW_MEASURE) in the same
+// run, and the real-input transform.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "dsp/FFT.h"
+#include "dsp/FFTKernels.h"
 
 namespace {
 
@@ -24,20 +26,33 @@ std::vector<TfCplx> Signal(int n) {
   return x;
 }
 
-void BM_OurComplexFFT(benchmark::State& state) {
+// Forward then inverse through Transform(handle, data, Dir), as the FFT filter runs them.
+template <typename TransformFn>
+void MeasureOurComplexFFT(benchmark::State& state, TransformFn Transform) {
   const int order = static_cast<int>(state.range(0));
   PFFTCplx fft = InitCplxFFT(order);
   std::vector<TfCplx> data = Signal(1 << order);
   for (auto _ : state) {
-    DoCplxFFTb(fft, data.data(), 1);
+    Transform(fft, data.data(), 1);
     benchmark::DoNotOptimize(data.data());
     // Alternate directions so the values stay bounded.
-    DoCplxFFTb(fft, data.data(), -1);
+    Transform(fft, data.data(), -1);
     benchmark::ClobberMemory();
   }
   ReportPerTransform(state, 2);
   state.SetLabel("N=" + std::to_string(1 << order) + ", forward + inverse per iteration");
   DoneCplxFFT(fft);
+}
+
+// The kernel set installed for this CPU.
+void BM_OurComplexFFT(benchmark::State& state) { MeasureOurComplexFFT(state, DoCplxFFTb); }
+
+// The portable set, which CPUs without the vector instructions get.
+void BM_OurScalarComplexFFT(benchmark::State& state) {
+  MeasureOurComplexFFT(state, [](const TFFTCplx* fft, TfCplx* data, int32_t dir) {
+    FFTScalarKernels.DoCplxFFTNatural(data, fft->TwiddleTable, fft->BitRevTable, fft->N, dir == -1,
+                                      dir < 0 ? fft->InvN : 1.0f);
+  });
 }
 
 void BM_FFTWComplexFFT(benchmark::State& state) {
@@ -105,6 +120,7 @@ void BM_FFTWRealFFT(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OurComplexFFT)->DenseRange(7, 12);
+BENCHMARK(BM_OurScalarComplexFFT)->DenseRange(7, 12);
 BENCHMARK(BM_FFTWComplexFFT)->DenseRange(7, 12);
 BENCHMARK(BM_OurRealFFT)->DenseRange(7, 12);
 BENCHMARK(BM_FFTWRealFFT)->DenseRange(7, 12);
