@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -53,6 +54,19 @@ void BM_OurScalarComplexFFT(benchmark::State& state) {
     FFTScalarKernels.DoCplxFFTNatural(data, fft->TwiddleTable, fft->BitRevTable, fft->N, dir == -1,
                                       dir < 0 ? fft->InvN : 1.0f);
   });
+}
+
+// fvecMul2 over N values, the FFT filter's kernel multiply. The factors have modulus one, so
+// repeating the multiply keeps the values bounded.
+void BM_ComplexMultiply(benchmark::State& state, const TFFTKernels& set) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<TfCplx> data = Signal(n), kernel(n);
+  for (int i = 0; i < n; ++i) kernel[i] = TfCplx{std::cos(0.1f * i), std::sin(0.1f * i)};
+  for (auto _ : state) {
+    set.fvecMul2(n, data.data(), kernel.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel("N=" + std::to_string(n));
 }
 
 void BM_FFTWComplexFFT(benchmark::State& state) {
@@ -122,6 +136,8 @@ void BM_FFTWRealFFT(benchmark::State& state) {
 BENCHMARK(BM_OurComplexFFT)->DenseRange(7, 12);
 BENCHMARK(BM_OurScalarComplexFFT)->DenseRange(7, 12);
 BENCHMARK(BM_FFTWComplexFFT)->DenseRange(7, 12);
+BENCHMARK_CAPTURE(BM_ComplexMultiply, installed, FFTKernels)->Arg(128)->Arg(1024);
+BENCHMARK_CAPTURE(BM_ComplexMultiply, portable, FFTScalarKernels)->Arg(128)->Arg(1024);
 BENCHMARK(BM_OurRealFFT)->DenseRange(7, 12);
 BENCHMARK(BM_FFTWRealFFT)->DenseRange(7, 12);
 BENCHMARK_MAIN();
