@@ -1,12 +1,15 @@
-// Time per in-place complex transform of N = 128 ... 4096 points, ours beside FFTW's
-// single-precision plan (FFTW_MEASURE) in the same run, and the real-input transform.
+// Time per in-place complex transform of N = 128 ... 4096 points, ours (the set installed for
+// this CPU and the portable one) beside FFTW's single-precision plan (FFTW_MEASURE) in the same
+// run, and the real-input transform.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
 #include "dsp/FFT.h"
+#include "dsp/FFTKernels.h"
 
 namespace {
 
@@ -24,20 +27,46 @@ std::vector<TfCplx> Signal(int n) {
   return x;
 }
 
-void BM_OurComplexFFT(benchmark::State& state) {
+// Forward then inverse through Transform(handle, data, Dir), as the FFT filter runs them.
+template <typename TransformFn>
+void MeasureOurComplexFFT(benchmark::State& state, TransformFn Transform) {
   const int order = static_cast<int>(state.range(0));
   PFFTCplx fft = InitCplxFFT(order);
   std::vector<TfCplx> data = Signal(1 << order);
   for (auto _ : state) {
-    DoCplxFFTb(fft, data.data(), 1);
+    Transform(fft, data.data(), 1);
     benchmark::DoNotOptimize(data.data());
     // Alternate directions so the values stay bounded.
-    DoCplxFFTb(fft, data.data(), -1);
+    Transform(fft, data.data(), -1);
     benchmark::ClobberMemory();
   }
   ReportPerTransform(state, 2);
   state.SetLabel("N=" + std::to_string(1 << order) + ", forward + inverse per iteration");
   DoneCplxFFT(fft);
+}
+
+// The kernel set installed for this CPU.
+void BM_OurComplexFFT(benchmark::State& state) { MeasureOurComplexFFT(state, DoCplxFFTb); }
+
+// The portable set, which CPUs without the vector instructions get.
+void BM_OurScalarComplexFFT(benchmark::State& state) {
+  MeasureOurComplexFFT(state, [](const TFFTCplx* fft, TfCplx* data, int32_t dir) {
+    FFTScalarKernels.DoCplxFFTNatural(data, fft->TwiddleTable, fft->BitRevTable, fft->N, dir == -1,
+                                      dir < 0 ? fft->InvN : 1.0f);
+  });
+}
+
+// fvecMul2 over N values, the FFT filter's kernel multiply. The factors have modulus one, so
+// repeating the multiply keeps the values bounded.
+void BM_ComplexMultiply(benchmark::State& state, const TFFTKernels& set) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<TfCplx> data = Signal(n), kernel(n);
+  for (int i = 0; i < n; ++i) kernel[i] = TfCplx{std::cos(0.1f * i), std::sin(0.1f * i)};
+  for (auto _ : state) {
+    set.fvecMul2(n, data.data(), kernel.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel("N=" + std::to_string(n));
 }
 
 void BM_FFTWComplexFFT(benchmark::State& state) {
@@ -105,7 +134,10 @@ void BM_FFTWRealFFT(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OurComplexFFT)->DenseRange(7, 12);
+BENCHMARK(BM_OurScalarComplexFFT)->DenseRange(7, 12);
 BENCHMARK(BM_FFTWComplexFFT)->DenseRange(7, 12);
+BENCHMARK_CAPTURE(BM_ComplexMultiply, installed, FFTKernels)->Arg(128)->Arg(1024);
+BENCHMARK_CAPTURE(BM_ComplexMultiply, portable, FFTScalarKernels)->Arg(128)->Arg(1024);
 BENCHMARK(BM_OurRealFFT)->DenseRange(7, 12);
 BENCHMARK(BM_FFTWRealFFT)->DenseRange(7, 12);
 BENCHMARK_MAIN();

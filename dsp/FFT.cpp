@@ -72,9 +72,8 @@ void DoneCplxFFT(PFFTCplx& FFT) {
 
 void DoCplxFFTb(const TFFTCplx* FFT, TfCplx* Data, int32_t Dir) {
   if (FFT == nullptr || Data == nullptr) return;
-  FFTKernels.DoCplxFFT2(Data, FFT->TwiddleTable, FFT->N, Dir == -1);
-  FFTKernels.fvecBitRev2(FFT->N, Data, FFT->BitRevTable);
-  if (Dir < 0) FFTKernels.fvecMul1(2 * FFT->N, reinterpret_cast<float*>(Data), FFT->InvN);
+  FFTKernels.DoCplxFFTNatural(Data, FFT->TwiddleTable, FFT->BitRevTable, FFT->N, Dir == -1,
+                              Dir < 0 ? FFT->InvN : 1.0f);
 }
 
 void fvecMul2(int32_t Count, TfCplx* A, const TfCplx* B) { FFTKernels.fvecMul2(Count, A, B); }
@@ -115,8 +114,7 @@ void DoRealFFT(const TFFTReal* FFT, float* Data, int32_t Dir) {
   if (FFT == nullptr || Data == nullptr) return;
   const int32_t m = FFT->N / 2;
   auto* z = reinterpret_cast<TfCplx*>(Data);
-  FFTKernels.DoCplxFFT2(z, FFT->TwiddleTable, m, false);
-  FFTKernels.fvecBitRev2(m, z, FFT->BitRevTable);
+  FFTKernels.DoCplxFFTNatural(z, FFT->TwiddleTable, FFT->BitRevTable, m, false, 1.0f);
   // The DC sum; the Nyquist value z[0].re - z[0].im has no place in the output.
   z[0] = TfCplx{z[0].re + z[0].im, 0.0f};
   FFTKernels.BuildRealOutput(z, FFT->RealTable, m);

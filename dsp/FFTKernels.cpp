@@ -208,8 +208,30 @@ void RealOutput(TfCplx* Z, const float* RealTable, int32_t M) {
   Z[M / 2].im = -Z[M / 2].im;
 }
 
+void CplxFFTNatural(TfCplx* Data, const float* Twiddle, const int32_t* BitRevTable, int32_t N, bool Inverse,
+                    float Scale) {
+  CplxFFT2(Data, Twiddle, N, Inverse);
+  BitRev2(N, Data, BitRevTable);
+  if (Scale != 1.0f) Mul1(2 * N, reinterpret_cast<float*>(Data), Scale);
+}
+
+constexpr TFFTKernels kScalarSet = {
+    Mul1,     Mul2,     Zero1,      Zero2, BitRev1, BitRev2, SinTable1, SinTable2,
+    CplxFFT1, CplxFFT2, RealOutput, CplxFFTNatural,
+};
+
+// Before main and before any thread of ours exists, so no transform can see the table change.
+struct TInstallFastestKernels {
+  TInstallFastestKernels() {
+    if (const TFFTKernels* vector = FFTVectorKernels()) FFTKernels = *vector;
+  }
+};
+
 }  // namespace
 
-const TFFTKernels FFTKernels = {
-    Mul1, Mul2, Zero1, Zero2, BitRev1, BitRev2, SinTable1, SinTable2, CplxFFT1, CplxFFT2, RealOutput,
-};
+const TFFTKernels FFTScalarKernels = kScalarSet;
+constinit TFFTKernels FFTKernels = kScalarSet;
+
+namespace {
+const TInstallFastestKernels InstallFastestKernels;
+}  // namespace
