@@ -93,7 +93,8 @@ TEST(MMTimeEvents, TickLivesExactlyWhileRecordsExist) {
   EXPECT_EQ(MMTimeEventCount(), 2);
 
   MMTimeKillEvent(first);
-  SleepMs(120);
+  // The second record still ticks (waited for, as a loaded machine may run the tick late).
+  for (int waited = 0; waited < 2000 && b.Count() == 0; waited += 10) SleepMs(10);
   EXPECT_GT(b.Count(), 0u);
   MMTimeKillEvent(second);
   EXPECT_EQ(MMTimeEventCount(), 0);
