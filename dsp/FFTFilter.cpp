@@ -90,29 +90,22 @@ void FilterBlock(TFFTFilter* F, TFFTFilterChannel& C) {
   }
 }
 
-// The per-sample moves between the interleaved queues and a channel's block. Groups of eight
-// with the stride fixed at compile time let the compiler use vector instructions.
+// The per-sample moves between the interleaved queues and a channel's block, with the stride
+// fixed at compile time so the compiler can use vector instructions.
 template <int Stride>
 void GatherChannel(const int16_t* In, int32_t* Block, int32_t Count) {
-  int32_t n = 0;
-  for (; n + 8 <= Count; n += 8)
-    for (int32_t u = 0; u < 8; ++u) Block[n + u] = In[(n + u) * Stride];
-  for (; n < Count; ++n) Block[n] = In[n * Stride];
+  for (int32_t n = 0; n < Count; ++n) Block[n] = In[n * Stride];
 }
 
 // Stores the block limited to 16 bits; whether a sample had to be limited.
 template <int Stride>
 bool ScatterLimited(const int32_t* Block, int16_t* Out, int32_t Count) {
   int32_t over = 0;
-  const auto store = [&](int32_t n) {
+  for (int32_t n = 0; n < Count; ++n) {
     const int32_t v = Block[n];
     over |= (v > 32767) | (v < -32768);
     Out[n * Stride] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
-  };
-  int32_t n = 0;
-  for (; n + 8 <= Count; n += 8)
-    for (int32_t u = 0; u < 8; ++u) store(n + u);
-  for (; n < Count; ++n) store(n);
+  }
   return over != 0;
 }
 
