@@ -19,7 +19,8 @@ done
 for png in "$prefix"/share/icons/hicolor/*x*/apps/tarq-player.png; do
   [ -e "$png" ] || continue
   size=$(basename "$(dirname "$(dirname "$png")")")
-  file "$png" | grep -q "${size/x/ x } *," || problem "$png is not $size: $(file -b "$png")"
+  drawn=$(identify -format '%wx%h' "$png" 2>&1)
+  [ "$drawn" = "$size" ] || problem "$png is not $size: $drawn"
 done
 [ -e "$prefix/bin/tarq-player" ] && { [ -x "$prefix/bin/tarq-player" ] || problem "tarq-player is not executable"; }
 
