@@ -4,6 +4,35 @@
 xs_have() { command -v "$1" >/dev/null 2>&1; }
 xs_now() { date +%s.%N; }
 
+# Runs the command every 0.1 s until it succeeds or the seconds have passed; a loaded machine gets
+# the whole time, a quick one does not wait for it.
+xs_eventually() {  # seconds, command...
+  local deadline=$(( ${EPOCHREALTIME%.*} + $1 ))
+  shift
+  until "$@"; do
+    [ "${EPOCHREALTIME%.*}" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# A left click at a point of a window, in the window's own coordinates.
+xs_click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }  # window, x, y
+
+# Whether the process shows a window of exactly that title.
+xs_shown() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" >/dev/null 2>&1; }  # pid, title
+xs_gone() { ! xs_shown "$@"; }
+
+# Answers the process's file dialog of that title with a full path, typed into its name field
+# once the dialog holds the keyboard focus, and waits for the dialog to go.
+xs_answer_dialog() {  # pid, title, path
+  xs_window "$1" "$2" >/dev/null || return 1
+  xs_eventually 10 xs_focused "$2" || return 1
+  xdotool key ctrl+a type --delay 5 "$3"
+  xdotool key Return
+  xs_eventually 10 xs_gone "$1" "$2"
+}
+xs_focused() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }
+
 # Starts Xvfb on a free display and exports DISPLAY; XS_XVFB_PID holds its process (stop it
 # with xs_stop_xvfb). Fails when Xvfb is missing or does not come up.
 xs_start_xvfb() {  # [screen geometry, default 1024x768x24]
