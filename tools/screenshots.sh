@@ -34,7 +34,9 @@ song "Morning Bells" 20 523 659 784
 song "Night Drive" 20 110 165 220
 lame --quiet -b 128 --tt "Night Drive" "$work/Night Drive.wav" "$work/Night Drive.mp3"
 
-export TARQ_AUDIO_DEVICE=null TARQ_PLAYER_HOME="$work/home"
+# A private runtime folder, so that a player already running in this session does not take the songs.
+export TARQ_AUDIO_DEVICE=null TARQ_PLAYER_HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 "$player" >/dev/null 2>&1 &
 pid=$!
 wid=$(xs_wait_painted "$pid") || { echo "screenshots: the player showed no window" >&2; exit 1; }

@@ -70,14 +70,15 @@ still() { local a; sleep 0.5; a=$(capture_bytes); sleep 1; [ "$(capture_bytes)" 
 grown_to() { [ "$(capture_bytes)" -ge "$1" ]; }
 
 # The tone is 44.1 kHz, two channels of 16 bits, behind a 44-byte header. The output holds up to
-# 0.75 s of buffers between the volume stage and the device, so what was captured from 1.2 s
-# after a change on carries the change; the 0.4 s from there are measured. The device writes up to
-# 0.1 s ahead of what it has played, and a later seek takes that back, so this waits until 2 s
-# have been captured (the capture runs in real time) and prints where the part starts in seconds.
+# 0.75 s of buffers between the volume stage and the device, the device plays up to 0.1 s behind
+# what it has written, and the file may lag what was written by a write buffer, so what was
+# captured from 1.6 s after the change's file size on carries the change; 0.4 s from there are
+# measured. A later seek takes back what the device has not played yet, so this waits until 2.4 s
+# have been captured (in real time) and prints where the part starts in seconds.
 bytes_per_second=176400
 segment_after() {  # capture size at the change
-  eventually 30 grown_to $(( $1 + bytes_per_second * 2 )) || return 1
-  awk -v b="$1" -v r=$bytes_per_second 'BEGIN { printf "%.3f", (b - 44) / r + 1.2 }'
+  eventually 30 grown_to $(( $1 + bytes_per_second * 24 / 10 )) || return 1
+  awk -v b="$1" -v r=$bytes_per_second 'BEGIN { printf "%.3f", (b - 44) / r + 1.6 }'
 }
 # sox's figure KEY for LENGTH seconds from START; CHANNEL 1 or 2 measures the left or right alone.
 RMS="RMS     amplitude"; FREQUENCY="Rough   frequency"
@@ -96,6 +97,10 @@ saved_list_is() { [ "$(saved_list)" = "$1" ]; }
 # A clean settings folder; a tone of 30 s at 440 Hz and 30 s at 880 Hz, long enough to outlast
 # the test, whose second half tells a seek; a tagged MP3 for the detail window.
 export TARQ_PLAYER_HOME="$work/home"
+# The running player is found through the session's runtime folder; a private one keeps players
+# of other tests and sessions on this machine from taking the hand-over or holding the lock.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 capture="$work/captured.wav"
 export TARQ_AUDIO_DEVICE="capture:$capture"
 sox -n -r 44100 -c 2 -b 16 "$work/low.wav" synth 30 sine 440 gain -6 2>/dev/null
