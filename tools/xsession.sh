@@ -25,13 +25,18 @@ xs_gone() { ! xs_shown "$@"; }
 # Answers the process's file dialog of that title with a full path, typed into its name field
 # once the dialog holds the keyboard focus, and waits for the dialog to go.
 xs_answer_dialog() {  # pid, title, path
-  xs_window "$1" "$2" >/dev/null || return 1
-  xs_eventually 10 xs_focused "$2" || return 1
+  local dialog
+  dialog=$(xs_window "$1" "$2") || return 1
+  xs_eventually 10 xs_take_focus "$dialog" "$2" || return 1
   xdotool key ctrl+a type --delay 5 "$3"
   xdotool key Return
   xs_eventually 10 xs_gone "$1" "$2"
 }
-xs_focused() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }
+xs_focused() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }  # title
+# Without a window manager a program's own request for the focus carries the time of the event
+# that caused it and loses to any later change, which a slow machine makes likely; asking for the
+# focus "now" on its behalf always wins.
+xs_take_focus() { xs_focused "$2" || { xdotool windowfocus "$1" 2>/dev/null; xs_focused "$2"; }; }  # window, title
 
 # Starts Xvfb on a free display and exports DISPLAY; XS_XVFB_PID holds its process (stop it
 # with xs_stop_xvfb). Fails when Xvfb is missing or does not come up.
