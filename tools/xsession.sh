@@ -30,7 +30,10 @@ xs_answer_dialog() {  # pid, title, path
   xs_eventually 10 xs_take_focus "$dialog" "$2" || return 1
   xdotool key ctrl+a type --delay 5 "$3"
   xdotool key Return
-  xs_eventually 10 xs_gone "$1" "$2"
+  xs_eventually 10 xs_gone "$1" "$2" && return 0
+  # A refused name leaves a message over the dialog: both are closed so that later steps can run.
+  xdotool key Escape sleep 0.5 key Escape
+  return 1
 }
 xs_focused() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }  # title
 # Without a window manager a program's own request for the focus carries the time of the event
@@ -45,7 +48,8 @@ xs_start_xvfb() {  # [screen geometry, default 1024x768x24]
   local fifo line display
   fifo=$(mktemp -u)
   mkfifo "$fifo" || return 1
-  Xvfb -displayfd 8 -screen 0 "${1:-1024x768x24}" -nolisten tcp 8>"$fifo" 2>/dev/null &
+  # Without key repeat: a loaded machine can hold a typed key down long enough to repeat it.
+  Xvfb -displayfd 8 -screen 0 "${1:-1024x768x24}" -nolisten tcp -r 8>"$fifo" 2>/dev/null &
   XS_XVFB_PID=$!
   read -r -t 10 display <"$fifo"
   rm -f "$fifo"
