@@ -42,20 +42,28 @@ xs_focused() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ];
 xs_take_focus() { xs_focused "$2" || { xdotool windowfocus "$1" 2>/dev/null; xs_focused "$2"; }; }  # window, title
 
 # Starts Xvfb on a free display and exports DISPLAY; XS_XVFB_PID holds its process (stop it
-# with xs_stop_xvfb). Fails when Xvfb is missing or does not come up.
+# with xs_stop_xvfb). Fails when Xvfb is missing or does not come up. The display number is drawn
+# from a wide range rather than taken as the lowest free one: on a shared machine the servers'
+# lock files can vanish under a clean-up of /tmp, and the lowest number then names a server that
+# is still running or just going. A server that does not come up is replaced, twice at most.
 xs_start_xvfb() {  # [screen geometry, default 1024x768x24]
   xs_have Xvfb || return 1
-  local fifo line display
-  fifo=$(mktemp -u)
-  mkfifo "$fifo" || return 1
-  # Without key repeat: a loaded machine can hold a typed key down long enough to repeat it.
-  Xvfb -displayfd 8 -screen 0 "${1:-1024x768x24}" -nolisten tcp -r 8>"$fifo" 2>/dev/null &
-  XS_XVFB_PID=$!
-  read -r -t 10 display <"$fifo"
-  rm -f "$fifo"
-  [ -n "${display:-}" ] || { xs_stop_xvfb; return 1; }
-  export DISPLAY=":$display"
+  for _ in 1 2 3; do
+    xs_try_xvfb "${1:-1024x768x24}" && return 0
+    xs_stop_xvfb
+  done
+  return 1
 }
+xs_try_xvfb() {  # screen geometry
+  local display=$(( 1000 + RANDOM % 29000 ))
+  # Without key repeat: a loaded machine can hold a typed key down long enough to repeat it.
+  Xvfb ":$display" -screen 0 "$1" -nolisten tcp -r 2>/dev/null &
+  XS_XVFB_PID=$!
+  export DISPLAY=":$display"
+  xs_eventually 10 xs_settled && kill -0 "$XS_XVFB_PID" 2>/dev/null && xs_answers
+}
+xs_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+xs_settled() { ! kill -0 "$XS_XVFB_PID" 2>/dev/null || xs_answers; }  # it answers, or it has gone
 
 xs_stop_xvfb() {
   [ -n "${XS_XVFB_PID:-}" ] && kill "$XS_XVFB_PID" 2>/dev/null && wait "$XS_XVFB_PID" 2>/dev/null

@@ -59,6 +59,8 @@ part() { import -window "$1" -crop "$2" +repage "$3" 2>/dev/null; }  # window, W
 crop() { convert "$1" -crop "$2" +repage "$3"; }                       # picture, WxH+X+Y, picture
 differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
 same() { ! differ "$@"; }
+part_differs() { part "$1" "$2" "$work/part-now.png"; differ "$work/part-now.png" "$3"; }  # window, area, picture
+part_same() { ! part_differs "$@"; }
 shown() { xs_shown "$pid" "$1"; }
 gone() { xs_gone "$pid" "$1"; }
 at() { test "$(geometry "$1")" = "$2 $3 "; }  # window, x, y
@@ -183,13 +185,10 @@ increase() { xs_click "$wid" 171 66; }                     # "+16" (167, 64)
 reset_bands() { xs_click "$wid" 177 80; }                  # "0" (176, 78), one 5 x 6 character
 decrease() { xs_click "$wid" 171 94; }                     # "-16" (167, 92)
 crop "$work/player-idle.png" "$eq_area" "$work/eq-idle.png"
-eq_now() { part "$wid" "$eq_area" "$work/eq-now.png"; }
-eq_moved() { eq_now; differ "$work/eq-now.png" "$work/eq-idle.png"; }
-eq_rests() { eq_now; same "$work/eq-now.png" "$work/eq-idle.png"; }
 increase
-check "\"+16\" raises the equalizer's thumbs" eventually 5 eq_moved
+check "\"+16\" raises the equalizer's thumbs" eventually 5 part_differs "$wid" "$eq_area" "$work/eq-idle.png"
 reset_bands
-check "\"0\" puts them back in the middle" eventually 5 eq_rests
+check "\"0\" puts them back in the middle" eventually 5 part_same "$wid" "$eq_area" "$work/eq-idle.png"
 increase; increase; increase; decrease                     # every band at 2 dB
 # The 16.5 kHz slider (246, 63, 10 x 35) pressed at its top, above its thumb: 16 dB.
 xs_click "$wid" 250 63
@@ -212,11 +211,18 @@ button() {
   esac
 }
 saved() { button save; eventually 10 saved_list_is "$1"; }  # after the first save, without asking
+# A click that reaches the window while its dialog is still ending is dropped, so each dialog's
+# answer is awaited in the window (the list's rows, the list's name) before the next click.
+rows_area=380x135+5+192; name_area=380x20+5+332
 
+part "$plwid" "$rows_area" "$work/rows-before.png"
 button add
 check "Add takes a file from its dialog" xs_answer_dialog "$pid" "Add Songs" "$work/song.mp3"
+check "... and shows it in the list" eventually 10 part_differs "$plwid" "$rows_area" "$work/rows-before.png"
+part "$plwid" "$name_area" "$work/name-before.png"
 button save
 check "Save asks for a name the first time" xs_answer_dialog "$pid" "Save As" "$work/list.pl"
+check "... shows that name" eventually 10 part_differs "$plwid" "$name_area" "$work/name-before.png"
 check "... and writes the list" eventually 10 saved_list_is "tone.wav song.mp3"
 row 1; button copy; button paste
 check "Copy and Paste put a copy after the focused row" saved "tone.wav tone.wav song.mp3"
