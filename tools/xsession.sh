@@ -57,7 +57,8 @@ xs_start_xvfb() {  # [screen geometry, default 1024x768x24]
 xs_try_xvfb() {  # screen geometry
   local display=$(( 1000 + RANDOM % 29000 ))
   # Without key repeat: a loaded machine can hold a typed key down long enough to repeat it.
-  Xvfb ":$display" -screen 0 "$1" -nolisten tcp -r 2>/dev/null &
+  # Without the reset after the last client: a program starting just then could not connect.
+  Xvfb ":$display" -screen 0 "$1" -nolisten tcp -r -noreset 2>/dev/null &
   XS_XVFB_PID=$!
   export DISPLAY=":$display"
   xs_eventually 10 xs_settled && kill -0 "$XS_XVFB_PID" 2>/dev/null && xs_answers
