@@ -4,20 +4,67 @@
 xs_have() { command -v "$1" >/dev/null 2>&1; }
 xs_now() { date +%s.%N; }
 
+# Runs the command every 0.1 s until it succeeds or the seconds have passed; a loaded machine gets
+# the whole time, a quick one does not wait for it.
+xs_eventually() {  # seconds, command...
+  local deadline=$(( ${EPOCHREALTIME%.*} + $1 ))
+  shift
+  until "$@"; do
+    [ "${EPOCHREALTIME%.*}" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# A left click at a point of a window, in the window's own coordinates.
+xs_click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }  # window, x, y
+
+# Whether the process shows a window of exactly that title.
+xs_shown() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" >/dev/null 2>&1; }  # pid, title
+xs_gone() { ! xs_shown "$@"; }
+
+# Answers the process's file dialog of that title with a full path, typed into its name field
+# once the dialog holds the keyboard focus, and waits for the dialog to go.
+xs_answer_dialog() {  # pid, title, path
+  local dialog
+  dialog=$(xs_window "$1" "$2") || return 1
+  xs_eventually 10 xs_take_focus "$dialog" "$2" || return 1
+  xdotool key ctrl+a type --delay 5 "$3"
+  xdotool key Return
+  xs_eventually 10 xs_gone "$1" "$2" && return 0
+  # A refused name leaves a message over the dialog: both are closed so that later steps can run.
+  xdotool key Escape sleep 0.5 key Escape
+  return 1
+}
+xs_focused() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }  # title
+# Without a window manager a program's own request for the focus carries the time of the event
+# that caused it and loses to any later change, which a slow machine makes likely; asking for the
+# focus "now" on its behalf always wins.
+xs_take_focus() { xs_focused "$2" || { xdotool windowfocus "$1" 2>/dev/null; xs_focused "$2"; }; }  # window, title
+
 # Starts Xvfb on a free display and exports DISPLAY; XS_XVFB_PID holds its process (stop it
-# with xs_stop_xvfb). Fails when Xvfb is missing or does not come up.
+# with xs_stop_xvfb). Fails when Xvfb is missing or does not come up. The display number is drawn
+# from a wide range rather than taken as the lowest free one: on a shared machine the servers'
+# lock files can vanish under a clean-up of /tmp, and the lowest number then names a server that
+# is still running or just going. A server that does not come up is replaced, twice at most.
 xs_start_xvfb() {  # [screen geometry, default 1024x768x24]
   xs_have Xvfb || return 1
-  local fifo line display
-  fifo=$(mktemp -u)
-  mkfifo "$fifo" || return 1
-  Xvfb -displayfd 8 -screen 0 "${1:-1024x768x24}" -nolisten tcp 8>"$fifo" 2>/dev/null &
-  XS_XVFB_PID=$!
-  read -r -t 10 display <"$fifo"
-  rm -f "$fifo"
-  [ -n "${display:-}" ] || { xs_stop_xvfb; return 1; }
-  export DISPLAY=":$display"
+  for _ in 1 2 3; do
+    xs_try_xvfb "${1:-1024x768x24}" && return 0
+    xs_stop_xvfb
+  done
+  return 1
 }
+xs_try_xvfb() {  # screen geometry
+  local display=$(( 1000 + RANDOM % 29000 ))
+  # Without key repeat: a loaded machine can hold a typed key down long enough to repeat it.
+  # Without the reset after the last client: a program starting just then could not connect.
+  Xvfb ":$display" -screen 0 "$1" -nolisten tcp -r -noreset 2>/dev/null &
+  XS_XVFB_PID=$!
+  export DISPLAY=":$display"
+  xs_eventually 10 xs_settled && kill -0 "$XS_XVFB_PID" 2>/dev/null && xs_answers
+}
+xs_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+xs_settled() { ! kill -0 "$XS_XVFB_PID" 2>/dev/null || xs_answers; }  # it answers, or it has gone
 
 xs_stop_xvfb() {
   [ -n "${XS_XVFB_PID:-}" ] && kill "$XS_XVFB_PID" 2>/dev/null && wait "$XS_XVFB_PID" 2>/dev/null
