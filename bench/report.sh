@@ -120,10 +120,12 @@ EOF
 }
 
 gui_rows=()
+# A private runtime folder: a player already running elsewhere must not take the file over.
+mkdir -m 700 "$work/run"
 if xs_start_xvfb && have xdotool && have import; then
   if [ -x "$player" ]; then
     gui_rows+=("$(gui_row 'tarq-player (spectrum: bars, TARQ_AUDIO_DEVICE=null)' \
-      env TARQ_AUDIO_DEVICE=null TARQ_PLAYER_HOME="$work/tarq-home" "$player" "$mp3")")
+      env TARQ_AUDIO_DEVICE=null TARQ_PLAYER_HOME="$work/tarq-home" XDG_RUNTIME_DIR="$work/run" "$player" "$mp3")")
   else
     gui_rows+=("| tarq-player | not built ($player) | | |")
   fi
