@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr long double kPi = 3.14159265358979323846264338327950288L;
-
 int32_t FrameBytes(const TFFTFilter* F) { return F->Channels * 2; }
 int32_t BlockBytes(const TFFTFilter* F) { return FrameBytes(F) * F->FFTLen; }
 
@@ -33,8 +31,10 @@ void ComputeKernel(TFFTFilter* F) {
   A[0] *= 0.5f;
   A[M] *= 0.5f;
   for (int32_t k = 0; k <= M; ++k) {
-    const long double phase = k * kPi / 2;
-    F->Work[k] = TfCplx{static_cast<float>(A[k] * std::cos(phase)), static_cast<float>(A[k] * std::sin(phase))};
+    // The shift turns bin k by k quarter turns: exactly 1, j, -1 or -j.
+    static constexpr float kQuarterTurns[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    const float* turn = kQuarterTurns[k % 4];
+    F->Work[k] = TfCplx{A[k] * turn[0], A[k] * turn[1]};
   }
   for (int32_t k = M + 1; k < kFFTFilterArray; ++k) F->Work[k] = TfCplx{0, 0};
   DoCplxFFTb(F->FFT, F->Work, 1);
@@ -109,6 +109,26 @@ bool ScatterLimited(const int32_t* Block, int16_t* Out, int32_t Count) {
   return over != 0;
 }
 
+// Both channels of a stereo block at once: the pairs are split and joined in single passes,
+// which vectorise where a strided store per channel does not.
+void SplitStereo(const int16_t* In, int32_t* Left, int32_t* Right, int32_t Count) {
+  for (int32_t n = 0; n < Count; ++n) {
+    Left[n] = In[2 * n];
+    Right[n] = In[2 * n + 1];
+  }
+}
+
+bool JoinStereoLimited(const int32_t* Left, const int32_t* Right, int16_t* Out, int32_t Count) {
+  int32_t over = 0;
+  for (int32_t n = 0; n < Count; ++n) {
+    const int32_t l = Left[n], r = Right[n];
+    over |= (l > 32767) | (l < -32768) | (r > 32767) | (r < -32768);
+    Out[2 * n] = static_cast<int16_t>(std::clamp(l, -32768, 32767));
+    Out[2 * n + 1] = static_cast<int16_t>(std::clamp(r, -32768, 32767));
+  }
+  return over != 0;
+}
+
 void FilterChannelBlock(TFFTFilter* F, TFFTFilterChannel& State, const int16_t* In, int16_t* Out, bool& Limited) {
   if (F->Channels == 2) {
     GatherChannel<2>(In, State.Block, F->FFTLen);
@@ -133,12 +153,19 @@ bool FilterQueued(TFFTFilter* F, TMMChannel Channel) {
   }
   bool limited = false;
   int16_t* out = F->OutBuf + F->OutFill / 2;
-  for (int32_t ch = first; ch <= last; ++ch) {
-    TFFTFilterChannel& state = F->Channel[ch];
-    for (int32_t b = 0; b < blocks; ++b) {
-      const int32_t base = b * F->FFTLen * frames + ch;
-      FilterChannelBlock(F, state, F->InBuf + base, out + base, limited);
+  for (int32_t b = 0; b < blocks; ++b) {
+    const int32_t base = b * F->FFTLen * frames;
+    if (frames == 2 && first == 0 && last == 1) {
+      TFFTFilterChannel& left = F->Channel[0];
+      TFFTFilterChannel& right = F->Channel[1];
+      SplitStereo(F->InBuf + base, left.Block, right.Block, F->FFTLen);
+      FilterBlock(F, left);
+      FilterBlock(F, right);
+      limited |= JoinStereoLimited(left.Block, right.Block, out + base, F->FFTLen);
+      continue;
     }
+    for (int32_t ch = first; ch <= last; ++ch)
+      FilterChannelBlock(F, F->Channel[ch], F->InBuf + base + ch, out + base + ch, limited);
   }
   const int32_t processed = blocks * BlockBytes(F);
   if (processed > 0) {
