@@ -7,20 +7,13 @@
 
 #include "dsp/FFT.h"
 #include "dsp/FFTKernels.h"
+#include "RandomSignal.h"
 
 namespace {
 
 bool CpuRunsVectorSet() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
-
-std::vector<TfCplx> RandomSignal(int32_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-  std::vector<TfCplx> x(n);
-  for (auto& c : x) c = TfCplx{value(rng), value(rng)};
-  return x;
 }
 
 // Largest difference relative to the RMS of the reference.

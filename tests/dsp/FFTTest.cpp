@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp/FFT.h"
+#include "RandomSignal.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ std::vector<Complex> DirectDFT(const std::vector<Complex>& x, int sign) {
     out[k] = sum;
   }
   return out;
-}
-
-std::vector<TfCplx> RandomSignal(int32_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-  std::vector<TfCplx> x(n);
-  for (auto& c : x) c = TfCplx{value(rng), value(rng)};
-  return x;
 }
 
 std::vector<Complex> ToDouble(const TfCplx* x, int32_t n) {
