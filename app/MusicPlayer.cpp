@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "app/CentreOnScreen.h"
 #include "app/HelpPage.h"
 #include "app/MediaKind.h"
 #include "app/PlayerSpectrum.h"
@@ -46,6 +47,7 @@ TMusicPlayer::TMusicPlayer(IPlayerEngine& Engine, IPlayerPlayList& PlayList, QWi
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   // The stored face is taller; everything below this line is helper controls nobody sees.
   setFixedSize(kClientWidth, kClientHeight);
+  CentreOnScreen(*this);
   MMBitmapList2.LoadFromBytes(PlayerSkinStream());
   FProbe = std::make_unique<TStreamProbe>();
   CreateControls();

@@ -1,11 +1,10 @@
 // The playlist window's controls, placed and dressed as the window is stored.
-#include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <array>
 #include <cstring>
 
+#include "app/CentreOnScreen.h"
 #include "app/DefaultMessages.h"
 #include "app/PlayList.h"
 #include "app/Tooltips.h"
@@ -67,8 +66,7 @@ TMMBitmapLabel* TimeLabel(QWidget* Parent, int Left, const char* Caption) {
 void TPlayList::CreateControls() {
   setWindowTitle("Playlist");
   setFixedSize(389, 389);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CentreOnScreen(*this);
   MMBitmapList1.LoadFromBytes(PlaylistSkinStream());
   auto* face = new TMMFormFill(this);
   face->SetBitmapList(&MMBitmapList1);

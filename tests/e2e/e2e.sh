@@ -115,6 +115,14 @@ lame --quiet -b 128 --tt "Test Title" --ta "Tarq Test Artist" --tv "TXXX=Artist 
 pid=$!
 wid=$(xs_wait_painted "$pid") || { echo "FAIL the player showed no window"; cat "$work/player.log"; exit 1; }
 check "the idle player looks as it should" looks_like "$wid" player-idle
+centred() {  # window, width, height: within a pixel of the middle of the 800 x 600 screen
+  read -r x y <<<"$(geometry "$1")"
+  [ $(((2 * x + $2 - 800) ** 2)) -le 4 ] && [ $(((2 * y + $3 - 600) ** 2)) -le 4 ]
+}
+check "the player opens in the middle of the screen" centred "$wid" 309 118
+# The top left corner leaves room beside it for the playlist window.
+xdotool windowmove "$wid" 0 0
+check "the player moves to the corner" eventually 5 at "$wid" 0 0
 
 # ---- The window: dragging and the frame ----
 # Panel spots: (150, 60) is bare face between the spectrum and the labels.
