@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the player in a private X server and works it with the mouse as a user would: playback
-# through the capture device, Play and Stop, dragging, the frame toggle, the volume, balance,
+# through the capture device, Play, Pause and Stop, dragging, the frame toggle, the volume, balance,
 # position and equalizer controls, the playlist window's buttons, the detail window, and
 # screenshots compared with the reference pictures in reference/.
 #   e2e.sh PLAYER        exit 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, ImageMagick, sox, lame)
@@ -155,6 +155,15 @@ play_lamp "$work/play-unlit.png"
 check "the Play lamp goes out on Stop" differ "$work/play-lit.png" "$work/play-unlit.png"
 xs_click "$wid" 44 103                                     # btnPlay
 check "Play starts the output again" eventually 10 grows
+pause_lamp() { part "$wid" 22x16+55+94 "$1"; }  # btnPause (56, 95)
+pause_lamp "$work/pause-unlit.png"
+xs_click "$wid" 67 103                                     # btnPause
+check "Pause holds the output" still
+pause_lamp "$work/pause-lit.png"
+check "the Pause lamp lights on Pause" differ "$work/pause-unlit.png" "$work/pause-lit.png"
+xs_click "$wid" 67 103
+check "a second Pause plays on" eventually 10 grows
+check "... and the Pause lamp goes out" eventually 5 part_same "$wid" 22x16+55+94 "$work/pause-unlit.png"
 xs_click "$wid" 90 103
 
 # ---- The playlist button ----
