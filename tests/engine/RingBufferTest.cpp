@@ -12,6 +12,7 @@
 #include "engine/Errors.h"
 #include "engine/RingBuffer.h"
 #include "platform/msgloop/MessageQueue.h"
+#include "tests/support/PullBuffer.h"
 
 namespace {
 
@@ -74,19 +75,9 @@ class TSink : public TMMDSPComponent {
   std::vector<char> Data;
 };
 
-struct TPull {
-  std::vector<uint8_t> Data;
-  bool More = false;
-};
+using TPull = TPulled<uint8_t>;
 
-TPull Pull(TMMRingBuffer& Ring, uint32_t Bytes) {
-  PMMWaveHdr header = AllocWaveHeader(static_cast<int32_t>(Bytes));
-  bool more = false;
-  Ring.BufferLoad(header, more);
-  TPull result{std::vector<uint8_t>(header->lpData, header->lpData + header->dwBytesRecorded), more};
-  FreeWaveHeader(header);
-  return result;
-}
+TPull Pull(TMMRingBuffer& Ring, uint32_t Bytes) { return PullBuffer<uint8_t>(Ring, Bytes); }
 
 // A consumer paced by the ring: it pulls whenever data is queued, as a device that plays in
 // real time would, until the producer's end arrives.

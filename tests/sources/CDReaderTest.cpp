@@ -12,6 +12,7 @@
 #include "platform/msgloop/MessageQueue.h"
 #include "sources/CDReader.h"
 #include "tests/support/DiscImage.h"
+#include "tests/support/PullBuffer.h"
 
 using testdisc::TDisc;
 using testdisc::TScopedEnv;
@@ -46,19 +47,7 @@ std::vector<int16_t> AsSamples(const std::vector<char>& Bytes) {
   return samples;
 }
 
-struct TPulled {
-  std::vector<char> Data;
-  bool More = false;
-};
-
-TPulled Pull(TMMDSPComponent& From, uint32_t Bytes) {
-  PMMWaveHdr header = AllocWaveHeader(static_cast<int32_t>(Bytes));
-  bool more = false;
-  From.BufferLoad(header, more);
-  TPulled pulled{std::vector<char>(header->lpData, header->lpData + header->dwBytesRecorded), more};
-  FreeWaveHeader(header);
-  return pulled;
-}
+TPulled<char> Pull(TMMDSPComponent& From, uint32_t Bytes) { return PullBuffer(From, Bytes); }
 
 }  // namespace
 
@@ -144,7 +133,7 @@ TEST(CDReader, CopyRangeAndTheBlockBufferServingSmallBuffers) {
       {1, 64, 150528, 4096}, {2, 64, 150528, 8192}, {36, 64, 150528, 147456}, {37, 128, 150528, 1024}};
   int check = 0;
   for (int buffer = 1; buffer <= 37; ++buffer) {
-    TPulled pulled = Pull(reader, 4096);
+    TPulled<char> pulled = Pull(reader, 4096);
     ASSERT_EQ(pulled.Data.size(), 4096u);
     all.insert(all.end(), pulled.Data.begin(), pulled.Data.end());
     if (buffer != expected[check].Buffer) continue;
@@ -190,7 +179,7 @@ TEST(CDReader, ReadsThroughTheRingToExactlyTheTrackInEveryCopyMode) {
       if (ring.Primed()) {
         ASSERT_TRUE(PumpUntil([&] { return !ring.Empty(); }, 5000));
       }
-      TPulled pulled = Pull(ring, 4096);
+      TPulled<char> pulled = Pull(ring, 4096);
       all.insert(all.end(), pulled.Data.begin(), pulled.Data.end());
       if (!pulled.More) break;
     }
@@ -246,7 +235,7 @@ TEST(CDReader, ReadingPastTheRangeEndFailsNeverAndCopyVolumeScales) {
   reader.SetCopyParams(MakeMSF(0, 3, 38), FrameToMSF(3));  // the first 3 frames of track 2
   reader.Opened();
   reader.Started();
-  TPulled pulled = Pull(reader, 65536);
+  TPulled<char> pulled = Pull(reader, 65536);
   ASSERT_EQ(pulled.Data.size(), 3u * CDDA_FRAME_BYTES);
   EXPECT_FALSE(pulled.More);
   const std::vector<int16_t> got = AsSamples(pulled.Data);
@@ -254,7 +243,7 @@ TEST(CDReader, ReadingPastTheRangeEndFailsNeverAndCopyVolumeScales) {
   for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], disc.Track2[i] >> 1) << i;
   EXPECT_TRUE(Pull(reader, 4096).Data.empty());
   reader.SetEnabled(false);
-  TPulled silent = Pull(reader, 4096);
+  TPulled<char> silent = Pull(reader, 4096);
   EXPECT_EQ(silent.Data, std::vector<char>(4096, 0));
   EXPECT_TRUE(silent.More);
   reader.Stopped();
