@@ -1,6 +1,6 @@
 #pragma once
 // The single file source of the player's chain: it decides from a file's content whether the
-// MPEG reader or the wave reader takes it, decodes through a fixed internal chain (reader ->
+// MPEG reader, the wave reader or the codec reader (every other format) takes it, decodes through a fixed internal chain (reader ->
 // ADPCM stage -> PCM converter -> this component), and keeps the play position, play length
 // and gain envelope (a short rise at every start, a fall at the end of the play length).
 #include <atomic>
@@ -11,12 +11,13 @@
 
 #include "engine/DSPComponent.h"
 #include "sources/ADPCMConverter.h"
+#include "sources/CodecFile.h"
 #include "sources/FadeList.h"
 #include "sources/MMMPEGFile.h"
 #include "sources/PCMConverter.h"
 #include "sources/WaveFile.h"
 
-enum TMMAudioFileType : uint8_t { ftWave, ftMpeg };
+enum TMMAudioFileType : uint8_t { ftWave, ftMpeg, ftCodec };
 
 extern const char* const kNotAValidAudiofile;
 
@@ -98,6 +99,10 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   // The internal chain.
   TMMWaveFile& WaveReader() { return *FWaveFile; }
   TMMMPEGFile* MpegReader() { return FMpeg.get(); }
+  TMMCodecFile& CodecReader() { return *FCodec; }
+  const TCodecStreamInfo& CodecInfo() const { return FCodec->Info(); }
+  // Why the last file was refused, where a reader said more than "not a valid audio file".
+  const std::string& RefusalReason() const { return FRefusalReason; }
   TMMADPCMConverter& ADPCMStage() { return *FADPCM; }
   TMMPCMConverter& Converter() { return *FPCM; }
 
@@ -121,6 +126,7 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   void ReleaseReaders();
   void LoadMpeg(const std::string& Name);
   void LoadWave(const std::string& Name);
+  void LoadCodec(const std::string& Name);
   void LinkADPCMInput(TMMDSPComponent* Reader);
   void ResetConverters();
   void StartBookkeeping(int64_t AtFrame);
@@ -179,6 +185,8 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   std::recursive_mutex FLock;
   std::unique_ptr<TMMWaveFile> FWaveFile;
   std::unique_ptr<TMMMPEGFile> FMpeg;
+  std::unique_ptr<TMMCodecFile> FCodec;
+  std::string FRefusalReason;
   std::unique_ptr<TMMADPCMConverter> FADPCM;
   std::unique_ptr<TMMPCMConverter> FPCM;
   TMpegDecodeCallback FDecodeCallback = nullptr;

@@ -120,8 +120,10 @@ void DescribeFile(const std::string& Input, std::ostream& Out) {
   wioGetFormat(file.SourceFormat(), format);
   const bool mpeg = file.FileType() == ftMpeg;
   const char* modes[] = {"stereo", "joint stereo", "dual channel", "mono"};
-  Out << "type: " << (mpeg ? "mpeg" : "wave") << "\n"
-      << "format: " << format << "\n"
+  const char* types[] = {"wave", "mpeg", "codec"};
+  Out << "type: " << types[file.FileType()] << "\n";
+  if (file.FileType() == ftCodec) Out << "codec: " << file.CodecInfo().CodecName << "\n";
+  Out << "format: " << format << "\n"
       << "length_ms: " << file.FileLength() << "\n"
       << "length_samples: " << file.FileFrames() << "\n"
       << "sample_rate: " << file.SampleRate() << "\n"
