@@ -1,17 +1,10 @@
 #include "platform/codecstream/CodecStream.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/intreadwrite.h>
-#include <libavutil/log.h>
-}
-
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
+#include "platform/codecstream/FfmpegLibrary.h"
 #include "platform/codecstream/FrameSamples.h"
 #include "platform/codecstream/StreamLength.h"
 
@@ -20,39 +13,33 @@ namespace {
 // A damaged packet is passed over; this many in a row means there is nothing more to decode.
 constexpr int kMaxBadPackets = 64;
 
-// FFmpeg writes what it thinks of a damaged file to stderr; the player says it in its own words.
-void QuietLibrary() {
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
 std::string ErrorText(int Code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(Code, text, sizeof text);
+  Av().av_strerror(Code, text, sizeof text);
   return text;
 }
 
 struct TFormatCloser {
-  void operator()(AVFormatContext* C) const { avformat_close_input(&C); }
+  void operator()(AVFormatContext* C) const { Av().avformat_close_input(&C); }
 };
 struct TCodecCloser {
-  void operator()(AVCodecContext* C) const { avcodec_free_context(&C); }
+  void operator()(AVCodecContext* C) const { Av().avcodec_free_context(&C); }
 };
 struct TPacketFree {
-  void operator()(AVPacket* P) const { av_packet_free(&P); }
+  void operator()(AVPacket* P) const { Av().av_packet_free(&P); }
 };
 struct TFrameFree {
-  void operator()(AVFrame* F) const { av_frame_free(&F); }
+  void operator()(AVFrame* F) const { Av().av_frame_free(&F); }
 };
 
 bool IsLossless(AVCodecID Id) {
-  const AVCodecDescriptor* d = avcodec_descriptor_get(Id);
+  const AVCodecDescriptor* d = Av().avcodec_descriptor_get(Id);
   return d != nullptr && (d->props & AV_CODEC_PROP_LOSSLESS) != 0 && (d->props & AV_CODEC_PROP_LOSSY) == 0;
 }
 
 // The samples the decoder was told to leave out of Frame: priming at the start, padding at the end.
 void SkipSamples(const AVFrame& Frame, int64_t& Start, int64_t& End) {
-  const AVFrameSideData* data = av_frame_get_side_data(&Frame, AV_FRAME_DATA_SKIP_SAMPLES);
+  const AVFrameSideData* data = Av().av_frame_get_side_data(&Frame, AV_FRAME_DATA_SKIP_SAMPLES);
   Start = End = 0;
   if (data == nullptr || data->size < 8) return;
   Start = AV_RL32(data->data);
@@ -64,8 +51,8 @@ void SkipSamples(const AVFrame& Frame, int64_t& Start, int64_t& End) {
 struct TCodecStream::TState {
   std::unique_ptr<AVFormatContext, TFormatCloser> Format;
   std::unique_ptr<AVCodecContext, TCodecCloser> Codec;
-  std::unique_ptr<AVPacket, TPacketFree> Packet{av_packet_alloc()};
-  std::unique_ptr<AVFrame, TFrameFree> Frame{av_frame_alloc()};
+  std::unique_ptr<AVPacket, TPacketFree> Packet{Av().av_packet_alloc()};
+  std::unique_ptr<AVFrame, TFrameFree> Frame{Av().av_frame_alloc()};
   int StreamIndex = -1;
   AVRational TimeBase{1, 1};
   TCodecStreamInfo Info;
@@ -83,10 +70,10 @@ struct TCodecStream::TState {
   std::string Damage;
 
   int64_t SampleOf(int64_t Pts) const {
-    return av_rescale_q(Pts - OriginPts, TimeBase, AVRational{1, Info.SampleRate});
+    return Av().av_rescale_q(Pts - OriginPts, TimeBase, AVRational{1, Info.SampleRate});
   }
   int64_t PtsOf(int64_t Sample) const {
-    return OriginPts + av_rescale_q(Sample, AVRational{1, Info.SampleRate}, TimeBase);
+    return OriginPts + Av().av_rescale_q(Sample, AVRational{1, Info.SampleRate}, TimeBase);
   }
   bool OpenContainer(const std::string& Path, std::string& Error);
   bool OpenDecoder(std::string& Error);
@@ -98,18 +85,18 @@ struct TCodecStream::TState {
 
 bool TCodecStream::TState::OpenContainer(const std::string& Path, std::string& Error) {
   AVFormatContext* format = nullptr;
-  int result = avformat_open_input(&format, Path.c_str(), nullptr, nullptr);
+  int result = Av().avformat_open_input(&format, Path.c_str(), nullptr, nullptr);
   if (result < 0) {
     Error = "not a readable audio file (" + ErrorText(result) + ")";
     return false;
   }
   Format.reset(format);
-  result = avformat_find_stream_info(format, nullptr);
+  result = Av().avformat_find_stream_info(format, nullptr);
   if (result < 0) {
     Error = "the file's streams cannot be read (" + ErrorText(result) + ")";
     return false;
   }
-  StreamIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  StreamIndex = Av().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (StreamIndex < 0) {
     Error = "the file holds no audio";
     return false;
@@ -122,20 +109,20 @@ bool TCodecStream::TState::OpenContainer(const std::string& Path, std::string& E
 
 bool TCodecStream::TState::OpenDecoder(std::string& Error) {
   const AVCodecParameters* parameters = Format->streams[StreamIndex]->codecpar;
-  const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+  const AVCodec* decoder = Av().avcodec_find_decoder(parameters->codec_id);
   if (decoder == nullptr) {
-    Error = std::string("no decoder for ") + avcodec_get_name(parameters->codec_id);
+    Error = std::string("no decoder for ") + Av().avcodec_get_name(parameters->codec_id);
     return false;
   }
-  Codec.reset(avcodec_alloc_context3(decoder));
-  if (!Codec || avcodec_parameters_to_context(Codec.get(), parameters) < 0) {
+  Codec.reset(Av().avcodec_alloc_context3(decoder));
+  if (!Codec || Av().avcodec_parameters_to_context(Codec.get(), parameters) < 0) {
     Error = "out of memory";
     return false;
   }
   Codec->pkt_timebase = TimeBase;
   // Start and end trims are applied here (TakeFrame), so they follow one rule for all containers.
   Codec->flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
-  const int result = avcodec_open2(Codec.get(), decoder, nullptr);
+  const int result = Av().avcodec_open2(Codec.get(), decoder, nullptr);
   if (result < 0) {
     Error = std::string("the ") + decoder->name + " decoder refuses the stream (" + ErrorText(result) + ")";
     return false;
@@ -146,7 +133,7 @@ bool TCodecStream::TState::OpenDecoder(std::string& Error) {
 void TCodecStream::TState::FillInfo(const std::string& Path) {
   const AVStream* stream = Format->streams[StreamIndex];
   const AVCodecParameters* parameters = stream->codecpar;
-  Info.CodecName = avcodec_get_name(parameters->codec_id);
+  Info.CodecName = Av().avcodec_get_name(parameters->codec_id);
   Info.ContainerName = Format->iformat->name;
   Info.SampleRate = Codec->sample_rate;
   Info.SourceChannels = Codec->ch_layout.nb_channels;
@@ -154,7 +141,7 @@ void TCodecStream::TState::FillInfo(const std::string& Path) {
   Info.Lossless = IsLossless(parameters->codec_id);
   if (Info.Lossless) {
     Info.SourceBits = parameters->bits_per_raw_sample > 0 ? parameters->bits_per_raw_sample
-                                                          : av_get_bytes_per_sample(Codec->sample_fmt) * 8;
+                                                          : Av().av_get_bytes_per_sample(Codec->sample_fmt) * 8;
   }
   Info.BitRate = static_cast<int32_t>(std::clamp<int64_t>(
       parameters->bit_rate > 0 ? parameters->bit_rate : Format->bit_rate, 0, INT32_MAX));
@@ -168,29 +155,29 @@ void TCodecStream::TState::FillInfo(const std::string& Path) {
 int TCodecStream::TState::ReceiveFrame() {
   int badPackets = 0;
   for (;;) {
-    const int received = avcodec_receive_frame(Codec.get(), Frame.get());
+    const int received = Av().avcodec_receive_frame(Codec.get(), Frame.get());
     if (received != AVERROR(EAGAIN)) return received;
     if (InputDone) return AVERROR_EOF;
-    const int read = av_read_frame(Format.get(), Packet.get());
+    const int read = Av().av_read_frame(Format.get(), Packet.get());
     if (read < 0) {
       InputDone = true;
       if (read != AVERROR_EOF && read != AVERROR(EIO)) Damage = "the file ends in damaged data (" + ErrorText(read) + ")";
-      avcodec_send_packet(Codec.get(), nullptr);  // drain what the decoder still holds
+      Av().avcodec_send_packet(Codec.get(), nullptr);  // drain what the decoder still holds
       continue;
     }
     if (Packet->stream_index == StreamIndex) {
-      const int sent = avcodec_send_packet(Codec.get(), Packet.get());
+      const int sent = Av().avcodec_send_packet(Codec.get(), Packet.get());
       if (sent < 0 && sent != AVERROR(EAGAIN)) {
         if (++badPackets >= kMaxBadPackets) {
           Damage = "too much damaged data (" + ErrorText(sent) + ")";
-          av_packet_unref(Packet.get());
+          Av().av_packet_unref(Packet.get());
           return AVERROR_EOF;
         }
       } else {
         badPackets = 0;
       }
     }
-    av_packet_unref(Packet.get());
+    Av().av_packet_unref(Packet.get());
   }
 }
 
@@ -206,7 +193,7 @@ bool TCodecStream::TState::TakeFrame() {
   const int64_t pts = Frame->best_effort_timestamp;
   const int64_t waiting = static_cast<int64_t>((Pending.size() - PendingAt) / Info.Channels);
   if (OriginPts == AV_NOPTS_VALUE)
-    OriginPts = (pts != AV_NOPTS_VALUE ? pts : 0) + av_rescale_q(skipStart, AVRational{1, Info.SampleRate}, TimeBase);
+    OriginPts = (pts != AV_NOPTS_VALUE ? pts : 0) + Av().av_rescale_q(skipStart, AVRational{1, Info.SampleRate}, TimeBase);
   // Frames without a time stamp follow on from the one before.
   const int64_t first = pts != AV_NOPTS_VALUE ? SampleOf(pts) : PendingSample + waiting;
   Decoded.clear();
@@ -236,7 +223,7 @@ bool TCodecStream::TState::DecodeNext() {
       return false;
     }
     const bool taken = TakeFrame();
-    av_frame_unref(Frame.get());
+    Av().av_frame_unref(Frame.get());
     if (!taken) {
       Ended = true;
       return false;
@@ -250,8 +237,8 @@ TCodecStream::TCodecStream() = default;
 TCodecStream::~TCodecStream() = default;
 
 bool TCodecStream::Open(const std::string& Path, std::string& Error) {
-  QuietLibrary();
   Close();
+  if (!LoadFfmpeg(Error)) return false;
   auto state = std::make_unique<TState>();
   if (!state->Packet || !state->Frame) {
     Error = "out of memory";
@@ -305,10 +292,10 @@ bool TCodecStream::Seek(int64_t Sample) {
   // Lossy decoders need some samples before the target to settle (Opus names how many).
   const int64_t preroll = std::max<int64_t>(stream->codecpar->seek_preroll, 0);
   const int64_t target = F->PtsOf(std::max<int64_t>(Sample - preroll, 0));
-  if (av_seek_frame(F->Format.get(), F->StreamIndex, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-      av_seek_frame(F->Format.get(), F->StreamIndex, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+  if (Av().av_seek_frame(F->Format.get(), F->StreamIndex, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+      Av().av_seek_frame(F->Format.get(), F->StreamIndex, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
     return false;
-  avcodec_flush_buffers(F->Codec.get());
+  Av().avcodec_flush_buffers(F->Codec.get());
   F->Pending.clear();
   F->PendingAt = 0;
   F->PendingSample = 0;

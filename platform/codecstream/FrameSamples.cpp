@@ -1,14 +1,10 @@
 #include "platform/codecstream/FrameSamples.h"
 
-extern "C" {
-#include <libavutil/frame.h>
-#include <libavutil/samplefmt.h>
-}
-
 #include <cmath>
 #include <cstring>
 
 #include "platform/acm/AcmPcm.h"
+#include "platform/codecstream/FfmpegLibrary.h"
 
 namespace {
 
@@ -17,10 +13,10 @@ int32_t FrameChannels(const AVFrame& Frame) { return Frame.ch_layout.nb_channels
 // Sample I of channel Ch on the scale -1..1 (16-bit values stay exact in a double).
 double SampleAt(const AVFrame& Frame, AVSampleFormat Format, int32_t Ch, int32_t I) {
   const int32_t channels = FrameChannels(Frame);
-  const bool planar = av_sample_fmt_is_planar(Format) != 0;
+  const bool planar = Av().av_sample_fmt_is_planar(Format) != 0;
   const uint8_t* base = planar ? Frame.extended_data[Ch] : Frame.extended_data[0];
   const int32_t at = planar ? I : I * channels + Ch;
-  switch (av_get_packed_sample_fmt(Format)) {
+  switch (Av().av_get_packed_sample_fmt(Format)) {
     case AV_SAMPLE_FMT_U8: return (base[at] - 128) / 128.0;
     case AV_SAMPLE_FMT_S16: return reinterpret_cast<const int16_t*>(base)[at] / 32768.0;
     case AV_SAMPLE_FMT_S32: return reinterpret_cast<const int32_t*>(base)[at] / 2147483648.0;
@@ -32,7 +28,7 @@ double SampleAt(const AVFrame& Frame, AVSampleFormat Format, int32_t Ch, int32_t
 }
 
 bool KnownFormat(AVSampleFormat Format) {
-  switch (av_get_packed_sample_fmt(Format)) {
+  switch (Av().av_get_packed_sample_fmt(Format)) {
     case AV_SAMPLE_FMT_U8: case AV_SAMPLE_FMT_S16: case AV_SAMPLE_FMT_S32:
     case AV_SAMPLE_FMT_S64: case AV_SAMPLE_FMT_FLT: case AV_SAMPLE_FMT_DBL:
       return true;
@@ -43,12 +39,12 @@ bool KnownFormat(AVSampleFormat Format) {
 
 // The common case, 16-bit mono or stereo kept as it is, without the round trip through doubles.
 bool AppendPlain16(const AVFrame& Frame, AVSampleFormat Format, int32_t Channels, std::vector<int16_t>& Out) {
-  if (av_get_packed_sample_fmt(Format) != AV_SAMPLE_FMT_S16 || FrameChannels(Frame) != Channels) return false;
+  if (Av().av_get_packed_sample_fmt(Format) != AV_SAMPLE_FMT_S16 || FrameChannels(Frame) != Channels) return false;
   const size_t start = Out.size();
   const int32_t frames = Frame.nb_samples;
   Out.resize(start + static_cast<size_t>(frames) * Channels);
   int16_t* out = Out.data() + start;
-  if (av_sample_fmt_is_planar(Format) == 0 || Channels == 1) {
+  if (Av().av_sample_fmt_is_planar(Format) == 0 || Channels == 1) {
     std::memcpy(out, Frame.extended_data[0], static_cast<size_t>(frames) * Channels * sizeof(int16_t));
     return true;
   }
