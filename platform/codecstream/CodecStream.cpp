@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "platform/codecstream/FfmpegLibrary.h"
@@ -31,6 +32,25 @@ struct TPacketFree {
 struct TFrameFree {
   void operator()(AVFrame* F) const { Av().av_frame_free(&F); }
 };
+
+// A WAVE file written big-endian ("RIFX"): this FFmpeg reads its header but takes its samples
+// for little-endian ones.
+bool IsRifx(const AVFormatContext& Format, const std::string& Path) {
+  char mark[4] = {};
+  std::ifstream file(Path, std::ios::binary);
+  return std::strcmp(Format.iformat->name, "wav") == 0 && file.read(mark, 4) && std::memcmp(mark, "RIFX", 4) == 0;
+}
+
+AVCodecID BigEndianPcm(AVCodecID Id) {
+  switch (Id) {
+    case AV_CODEC_ID_PCM_S16LE: return AV_CODEC_ID_PCM_S16BE;
+    case AV_CODEC_ID_PCM_S24LE: return AV_CODEC_ID_PCM_S24BE;
+    case AV_CODEC_ID_PCM_S32LE: return AV_CODEC_ID_PCM_S32BE;
+    case AV_CODEC_ID_PCM_F32LE: return AV_CODEC_ID_PCM_F32BE;
+    case AV_CODEC_ID_PCM_F64LE: return AV_CODEC_ID_PCM_F64BE;
+    default: return Id;
+  }
+}
 
 bool IsLossless(AVCodecID Id) {
   const AVCodecDescriptor* d = Av().avcodec_descriptor_get(Id);
@@ -76,7 +96,7 @@ struct TCodecStream::TState {
     return OriginPts + Av().av_rescale_q(Sample, AVRational{1, Info.SampleRate}, TimeBase);
   }
   bool OpenContainer(const std::string& Path, std::string& Error);
-  bool OpenDecoder(std::string& Error);
+  bool OpenDecoder(const std::string& Path, std::string& Error);
   void FillInfo(const std::string& Path);
   int ReceiveFrame();
   bool DecodeNext();
@@ -107,8 +127,9 @@ bool TCodecStream::TState::OpenContainer(const std::string& Path, std::string& E
   return true;
 }
 
-bool TCodecStream::TState::OpenDecoder(std::string& Error) {
-  const AVCodecParameters* parameters = Format->streams[StreamIndex]->codecpar;
+bool TCodecStream::TState::OpenDecoder(const std::string& Path, std::string& Error) {
+  AVCodecParameters* parameters = Format->streams[StreamIndex]->codecpar;
+  if (IsRifx(*Format, Path)) parameters->codec_id = BigEndianPcm(parameters->codec_id);
   const AVCodec* decoder = Av().avcodec_find_decoder(parameters->codec_id);
   if (decoder == nullptr) {
     Error = std::string("no decoder for ") + Av().avcodec_get_name(parameters->codec_id);
@@ -244,7 +265,7 @@ bool TCodecStream::Open(const std::string& Path, std::string& Error) {
     Error = "out of memory";
     return false;
   }
-  if (!state->OpenContainer(Path, Error) || !state->OpenDecoder(Error)) return false;
+  if (!state->OpenContainer(Path, Error) || !state->OpenDecoder(Path, Error)) return false;
   state->FillInfo(Path);
   if (state->Info.SampleRate <= 0 || state->Info.SourceChannels <= 0) {
     Error = "the audio stream names no sample rate or channels";

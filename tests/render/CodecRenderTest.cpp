@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/render/RenderRun.h"
 #include "tests/support/WavTestFile.h"
@@ -72,6 +73,7 @@ TEST_F(CodecRender, EachFormatRendersItsSource) {
       {"flac-named.mp3", "flac -s -f -o DST SRC", true},  // the content decides, not the name
       {"song.wv", "wavpack -q -y SRC -o DST", true},
       {"song.aiff", "sox SRC DST", true},
+      {"big-endian.wav", "sox SRC -B DST", true},  // RIFX
       {"song.ogg", "oggenc -Q -o DST SRC", false},
       {"song.opus", "opusenc --quiet SRC DST", false},
   };
@@ -102,6 +104,33 @@ TEST_F(CodecRender, EachFormatRendersItsSource) {
     EXPECT_NEAR(static_cast<double>(ours.size()) / 2, seconds * rate, 1);
     EXPECT_NEAR(Rms(ours) / Rms(source), 1.0, 0.05);
   }
+}
+
+// An RF64 file (the 64-bit sizes of broadcast WAVs) with the source's samples: its 32-bit size
+// fields say "see the ds64 chunk".
+TEST_F(CodecRender, Rf64RendersItsSamples) {
+  const std::vector<uint8_t>& fmt = SourceWav.Format;
+  const std::vector<uint8_t>& data = SourceWav.Data;
+  std::string file = "RF64";
+  const auto u32 = [&file](uint32_t V) { for (int i = 0; i < 4; ++i) file += static_cast<char>(V >> (8 * i)); };
+  const auto u64 = [&u32](uint64_t V) { u32(static_cast<uint32_t>(V)); u32(static_cast<uint32_t>(V >> 32)); };
+  u32(0xFFFFFFFF);
+  file += "WAVEds64";
+  u32(28);
+  u64(4 + 36 + 8 + fmt.size() + 8 + data.size());
+  u64(data.size());
+  u64(data.size() / 4);
+  u32(0);
+  file += "fmt ";
+  u32(static_cast<uint32_t>(fmt.size()));
+  file.append(fmt.begin(), fmt.end());
+  file += "data";
+  u32(0xFFFFFFFF);
+  file.append(data.begin(), data.end());
+  const std::string path = Dir.File("broadcast.wav");
+  std::ofstream(path, std::ios::binary) << file;
+  int channels = 0, rate = 0;
+  EXPECT_TRUE(SameAfterRise(RenderSamples(path, channels, rate), SourceSamples()));
 }
 
 TEST_F(CodecRender, StartsAtTheSampleAskedFor) {
