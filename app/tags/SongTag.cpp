@@ -143,6 +143,17 @@ std::optional<std::string> ReadTagRegions(const std::string& FileName) {
 
 namespace {
 
+// id3lib knows only the frames of the tag's own version, but taggers put version 4 date frames
+// into version 3 tags; TagLib reads the album, year and genre of either version.
+void FillAlbumFieldsWithTagLib(std::string_view Bytes, const TId3v2Layout& Layout, TSongTag& Song) {
+  if (!Layout.Present || (Song.Year != 0 && !Song.Album.empty() && !Song.Genre.empty())) return;
+  TSongTag other;
+  OpenWithTagLib(WithoutExtendedHeader(Bytes.substr(0, Layout.TotalSize), Layout))->Fill(other);
+  if (Song.Album.empty()) Song.Album = other.Album;
+  if (Song.Year == 0) Song.Year = other.Year;
+  if (Song.Genre.empty()) Song.Genre = other.Genre;
+}
+
 // A cue sheet track shows the tag of its audio file, with the sheet's title and performer.
 TSongTagResult ReadCueTrackTag(const std::string& Item) {
   const TCueItemResult cue = ResolveCueItem(Item);
@@ -195,6 +206,7 @@ TSongTagResult ReadSongTag(const std::string& FileName) {
   }
   const TId3v2Layout layout = LocateId3v2(*bytes);
   ReadingBackend(*bytes, layout)->Fill(result.Tag);
+  FillAlbumFieldsWithTagLib(*bytes, layout, result.Tag);
   result.Ok = true;
   return result;
 }

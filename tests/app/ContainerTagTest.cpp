@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "TagFixtures.h"
 #include "app/tags/ContainerTags.h"
@@ -198,6 +200,60 @@ TEST(ContainerTags, ACueTrackShowsItsSheetsTitleAndRefusesToSave) {
   const std::string original = FileBytes(audio);
   EXPECT_NE(SaveSongRatings(cue.string() + "#1", {1, 1, 1, 1}), "");
   EXPECT_EQ(FileBytes(audio), original);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Columns(const std::string& Line) {
+  std::vector<std::string> columns;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = Line.find('\t', start);
+    columns.push_back(Line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return columns;
+    start = tab + 1;
+  }
+}
+
+// What tinytag's own tests expect of its MPEG files, against what the player reads. Where the
+// two readers differ by design the file is named here with the reason.
+TEST(SongTag, TinytagExpectationsForMpegFiles) {
+  const fs::path table = Data("tinytag/EXPECTED_from_tinytag_tests.tsv");
+  SKIP_WITHOUT(table);
+  const std::map<std::string, std::set<std::string>> differ = {
+      // GBK bytes in a Latin-1 frame: tinytag shows them as Latin-1 mojibake, as does no
+      // player on purpose; the player takes non-UTF-8 text as Windows-1252.
+      {"chinese_id3.mp3", {"title", "artist", "album", "genre"}},
+      // The title frame holds an invalid UTF-8 byte; readers replace it differently.
+      {"utf-8-id3v2-invalid-string.mp3", {"title"}},
+      // Genre 40 has two spellings: "AlternRock" in the first ID3v1 list, "Alternative Rock"
+      // in TagLib's.
+      {"id3v24-long-title.mp3", {"genre"}},
+  };
+  std::istringstream lines(FileBytes(table));
+  std::string line;
+  int compared = 0;
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> c = Columns(line);
+    if (c.size() < 12 || c[0].rfind("#", 0) == 0 || c[0] == "file") continue;
+    const std::string extension = fs::path(c[0]).extension().string();
+    if (extension != ".mp3" && extension != ".mp2") continue;
+    // The table also names files the corpus did not take over.
+    if ((c[6].empty() && c[7].empty() && c[8].empty()) || !fs::exists(Data("tinytag/" + c[0]))) continue;
+    SCOPED_TRACE(c[0]);
+    const TSongTagResult read = ReadSongTag(Data("tinytag/" + c[0]));
+    ASSERT_TRUE(read.Ok) << read.Error;
+    const auto Compared = [&](const char* Field) { return !differ.count(c[0]) || !differ.at(c[0]).count(Field); };
+    if (Compared("title")) EXPECT_EQ(read.Tag.Title.value_or(""), c[6]);
+    if (Compared("artist")) EXPECT_EQ(read.Tag.ArtistName, c[7]);
+    if (Compared("album")) EXPECT_EQ(read.Tag.Album, c[8]);
+    if (Compared("genre")) EXPECT_EQ(read.Tag.Genre, c[10]);
+    EXPECT_EQ(read.Tag.Year, c[11].empty() ? 0 : std::stoi(c[11]));
+    ++compared;
+  }
+  EXPECT_GT(compared, 20);
 }
 
 }  // namespace
