@@ -117,6 +117,11 @@ TEST(ContainerTags, WritesTitleArtistAndRatingsAndNoSample) {
   for (const TDecoder& decoder : decoders) {
     SCOPED_TRACE(decoder.File);
     if (!fs::exists(Data(decoder.File))) continue;
+    const std::string tool = std::string(decoder.Command).substr(0, std::string(decoder.Command).find(' '));
+    if (!tool.empty() && std::system(("command -v " + tool + " >/dev/null").c_str()) != 0) {
+      ADD_FAILURE() << tool << " is missing: scripts/install-deps installs it";
+      continue;
+    }
     const fs::path copy = CopyToScratch(Data(decoder.File), "w-" + fs::path(decoder.File).filename().string());
     const TSongTag before = ReadSongTag(copy).Tag;
     const std::optional<std::string> samples = Decoded(decoder, copy);

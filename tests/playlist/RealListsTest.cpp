@@ -1,6 +1,9 @@
 // Every play list of the shared test data, read as a careful player reads it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "playlist/PlayListReader.h"
 #include "TestData.h"
 
@@ -118,6 +121,35 @@ TEST(RealLists, XspfGivesTheCreator) {
   const TPlayListRead read = ReadPlayList(TestDataPath("totem-pl-parser/old-lastfm-output.xspf"));
   ASSERT_EQ(read.Entries.size(), 1u);
   EXPECT_EQ(read.Entries[0].Artist, "Mezzanine Stairs");
+}
+
+}  // namespace
+
+namespace {
+
+// Every shared list cut short and with bytes changed, through every reader: an error or a list,
+// never a crash or a read outside the bytes (run under the sanitizers to see the latter).
+TEST(RealLists, DamagedCopiesAreReadSafely) {
+  SKIP_WITHOUT_TESTDATA();
+  const TPlayListFormat formats[] = {TPlayListFormat::M3u, TPlayListFormat::Pls, TPlayListFormat::Xspf,
+                                     TPlayListFormat::Cue};
+  uint32_t state = 12345;  // a fixed sequence: the same damage on every run
+  const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+  for (const TListCase& list : Cases()) {
+    const std::string path = TestDataPath(list.File);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    for (int round = 0; round < 40; ++round) {
+      std::string damaged = bytes.substr(0, bytes.empty() ? 0 : next() % (bytes.size() + 1));
+      for (int flips = 0; flips < 8 && !damaged.empty(); ++flips)
+        damaged[next() % damaged.size()] = static_cast<char>(next() >> 24);
+      for (TPlayListFormat format : formats) {
+        const TPlayListRead read = ParsePlayList(format, damaged, path);
+        EXPECT_TRUE(read.Ok || !read.Error.empty()) << list.File;
+        for (const TPlayListEntry& entry : read.Entries) EXPECT_FALSE(entry.Location.empty()) << list.File;
+      }
+    }
+  }
 }
 
 }  // namespace
