@@ -234,7 +234,10 @@ void TMusicPlayer::FormCreate() {
   PlayerOpenDialog.Kind = fdOpen;
   PlayerOpenDialog.Title = "Add songs";
   PlayerOpenDialog.Filter =
-      "MP3, WAV, and CDA files|*.mp?;*.wav;*.cda|Tarq Playlist files (*.pl)|*.pl|Winamp Playlist files (*.m3u)|*.m3u";
+      "Music files|*.mp?;*.wav;*.cda;*.flac;*.ogg;*.oga;*.opus;*.spx;*.m4a;*.m4b;"
+      "*.mp4;*.aac;*.alac;*.aif;*.aiff;*.aifc;*.wv;*.ape;*.wma;*.asf|MP3, WAV, and CDA files|*.mp?;*.wav;*.cda"
+      "|Tarq Playlist files (*.pl)|*.pl|Winamp Playlist files (*.m3u)|*.m3u"
+      "|Other playlist files (*.m3u8, *.pls, *.xspf, *.cue)|*.m3u8;*.pls;*.xspf;*.cue";
   PlayerOpenDialog.DefaultExt = "mp3";
   PlayerOpenDialog.MultiSelect = true;
   FDialogRunner = [this](TFileDialog& Dialog) { return RunQtFileDialog(this, Dialog); };
