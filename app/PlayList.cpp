@@ -14,7 +14,7 @@
 #include "app/CDItemName.h"
 #include "app/FolderSongs.h"
 #include "app/MediaKind.h"
-#include "app/PlayListFile.h"
+#include "playlist/PlayListFile.h"
 #include "app/SongLength.h"
 #include "platform/fs/PrivateFolder.h"
 

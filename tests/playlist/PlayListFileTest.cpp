@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/PlayListFile.h"
+#include "playlist/PlayListFile.h"
 #include "platform/fs/AtomicFile.h"
 
 namespace {

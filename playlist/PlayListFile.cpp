@@ -1,4 +1,4 @@
-#include "app/PlayListFile.h"
+#include "playlist/PlayListFile.h"
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/text/TextEncoding.h"
