@@ -71,7 +71,9 @@ TEST(ContainerTags, PicturesOfEveryKind) {
     ASSERT_TRUE(read.Ok);
     ASSERT_TRUE(read.Tag.HasPicture);
     EXPECT_GT(read.Tag.PictureData.size(), 100u);
-    if (!c.Magic.empty()) EXPECT_EQ(read.Tag.PictureData.substr(0, c.Magic.size()), c.Magic);
+    if (!c.Magic.empty()) {
+      EXPECT_EQ(read.Tag.PictureData.substr(0, c.Magic.size()), c.Magic);
+    }
   }
   // The FLAC picture byte for byte as metaflac exports it.
   if (!fs::exists(flac)) return;

@@ -24,7 +24,9 @@ TEST(CueItemName, RecognisesOnlySheetTracks) {
   for (const TCase& c : cases) {
     const std::optional<TCueItemName> name = ParseCueItemName(c.Item);
     EXPECT_EQ(name.has_value(), c.Valid) << c.Item;
-    if (name && c.Valid) EXPECT_EQ(name->Track, c.Track) << c.Item;
+    if (name && c.Valid) {
+      EXPECT_EQ(name->Track, c.Track) << c.Item;
+    }
   }
   const std::optional<TCueItemName> name = ParseCueItemName(CueItemName("/a#b/x.cue", 7));
   ASSERT_TRUE(name);
@@ -91,7 +93,9 @@ TEST(CueTrackRange, MalformedSheetsGiveNoTracksAndNoCrash) {
   };
   for (const char* text : texts) {
     const std::optional<TCueSheet> sheet = ParseCueSheet(text);
-    if (sheet) EXPECT_TRUE(CueSheetEntries(*sheet, "/x.cue").empty()) << text;
+    if (sheet) {
+      EXPECT_TRUE(CueSheetEntries(*sheet, "/x.cue").empty()) << text;
+    }
   }
   // A track starting before the one it follows has nothing to play.
   const std::optional<TCueSheet> backwards =
@@ -123,7 +127,7 @@ TEST_F(CueItemOnDisk, ResolvesToTheAudioFileAsItIsNamedOnDisk) {
 }
 
 TEST_F(CueItemOnDisk, ATrackTheSheetLacksOrAMissingSheetIsAnError) {
-  for (const std::string item : {(FFolder / "Album.cue").string() + "#3", (FFolder / "gone.cue").string() + "#1",
+  for (const std::string& item : std::vector<std::string>{(FFolder / "Album.cue").string() + "#3", (FFolder / "gone.cue").string() + "#1",
                                  (FFolder / "album.flac").string()}) {
     const TCueItemResult result = ResolveCueItem(item);
     EXPECT_FALSE(result.Ok) << item;

@@ -129,7 +129,9 @@ TEST(BrokenLists, GiveAClearErrorOrAnEmptyList) {
     const TPlayListRead read = ParsePlayList(c.Format, c.Bytes, "/l/x");
     EXPECT_EQ(read.Ok, c.Ok) << c.Bytes.substr(0, 40);
     EXPECT_EQ(read.Error.empty(), c.Ok) << c.Bytes.substr(0, 40);
-    if (!c.Ok || c.Format == TPlayListFormat::M3u) EXPECT_TRUE(read.Entries.empty());
+    if (!c.Ok || c.Format == TPlayListFormat::M3u) {
+      EXPECT_TRUE(read.Entries.empty());
+    }
   }
   EXPECT_FALSE(ReadPlayList("/nonexistent/list.m3u").Ok);
 }
