@@ -170,7 +170,9 @@ TEST(ContainerTags, DamagedFilesAreReadSafelyAndNeverHalfWritten) {
     const fs::path cut = ScratchFolder() / ("cut-" + fs::path(name).filename().string());
     { std::ofstream(cut, std::ios::binary) << bytes.substr(0, 100); }
     const std::string message = SaveSongRatings(cut, {1, 1, 1, 1});
-    if (!message.empty()) EXPECT_EQ(FileBytes(cut), bytes.substr(0, 100));
+    if (!message.empty()) {
+      EXPECT_EQ(FileBytes(cut), bytes.substr(0, 100));
+    }
   }
 }
 
@@ -253,10 +255,18 @@ TEST(SongTag, TinytagExpectationsForMpegFiles) {
     const TSongTagResult read = ReadSongTag(Data("tinytag/" + c[0]));
     ASSERT_TRUE(read.Ok) << read.Error;
     const auto Compared = [&](const char* Field) { return !differ.count(c[0]) || !differ.at(c[0]).count(Field); };
-    if (Compared("title")) EXPECT_EQ(read.Tag.Title.value_or(""), c[6]);
-    if (Compared("artist")) EXPECT_EQ(read.Tag.ArtistName, c[7]);
-    if (Compared("album")) EXPECT_EQ(read.Tag.Album, c[8]);
-    if (Compared("genre")) EXPECT_EQ(read.Tag.Genre, c[10]);
+    if (Compared("title")) {
+      EXPECT_EQ(read.Tag.Title.value_or(""), c[6]);
+    }
+    if (Compared("artist")) {
+      EXPECT_EQ(read.Tag.ArtistName, c[7]);
+    }
+    if (Compared("album")) {
+      EXPECT_EQ(read.Tag.Album, c[8]);
+    }
+    if (Compared("genre")) {
+      EXPECT_EQ(read.Tag.Genre, c[10]);
+    }
     EXPECT_EQ(read.Tag.Year, c[11].empty() ? 0 : std::stoi(c[11]));
     ++compared;
   }
