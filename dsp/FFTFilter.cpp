@@ -169,15 +169,47 @@ bool FilterQueued(TFFTFilter* F, TMMChannel Channel) {
   }
   const int32_t processed = blocks * BlockBytes(F);
   if (processed > 0) {
-    F->OutFill += processed;
+    // The head of the first block went out ahead of it.
+    const int32_t early = F->Provisional * FrameBytes(F);
+    std::memmove(out, reinterpret_cast<char*>(out) + early, processed - early);
+    F->Provisional = 0;
+    F->OutFill += processed - early;
     F->InFill -= processed;
     std::memmove(F->InBuf, reinterpret_cast<char*>(F->InBuf) + processed, F->InFill);
   }
   return limited;
 }
 
-// Hands out the oldest queued output at the end of Buffer, silence in front of it while the
-// queue fills. A single channel of stereo data touches only that channel's samples.
+// The output of the block still being queued is exact as far as its input has come: the
+// kernel looks back only. So a call whose output the whole blocks cannot fill takes the rest
+// from that block, filtered ahead with silence after its input, on copies of the channels'
+// state; the block's own filtering later drops what went out ahead.
+bool FilterAhead(TFFTFilter* F, TMMChannel Channel, int32_t Frames) {
+  const int32_t channels = F->Channels;
+  const int32_t queued = F->InFill / FrameBytes(F);
+  const int32_t first = Channel == chRight && channels == 2 ? 1 : 0;
+  const int32_t last = Channel == chLeft ? 0 : channels - 1;
+  Frames = std::min(Frames, queued - F->Provisional);
+  if (Frames <= 0) return false;
+  int16_t* out = F->OutBuf + F->OutFill / 2;
+  bool limited = false;
+  for (int32_t ch = first; ch <= last; ++ch) {
+    TFFTFilterChannel ahead = F->Channel[ch];
+    for (int32_t n = 0; n < F->FFTLen; ++n) ahead.Block[n] = n < queued ? F->InBuf[n * channels + ch] : 0;
+    FilterBlock(F, ahead);
+    for (int32_t n = 0; n < Frames; ++n) {
+      const int32_t v = ahead.Block[F->Provisional + n];
+      limited |= v > 32767 || v < -32768;
+      out[n * channels + ch] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
+    }
+  }
+  F->Provisional += Frames;
+  F->OutFill += Frames * FrameBytes(F);
+  return limited;
+}
+
+// Hands out the oldest queued output at the end of Buffer, silence in front of it should the
+// queue hold less. A single channel of stereo data touches only that channel's samples.
 void Deliver(TFFTFilter* F, TMMChannel Channel, char* Buffer, int32_t Bytes) {
   const int32_t E = Bytes < F->OutFill ? Bytes : F->OutFill;
   const int32_t lead = Bytes - E;
@@ -196,31 +228,11 @@ void Deliver(TFFTFilter* F, TMMChannel Channel, char* Buffer, int32_t Bytes) {
   std::memmove(F->OutBuf, reinterpret_cast<char*>(F->OutBuf) + E, F->OutFill);
 }
 
-int32_t Gcd(int32_t a, int32_t b) {
-  while (b != 0) {
-    const int32_t t = a % b;
-    a = b;
-    b = t;
-  }
-  return a;
-}
-
-// Output can only leave in whole blocks. When calls do not bring whole blocks, a lead-in of
-// silent frames queued once ahead of the first call makes every later call of that size
-// find its output ready, so no silence is ever inserted once audio flows. For whole-block
-// calls the lead-in is empty and the only delay is the kernel's N/4 frames.
-void Prime(TFFTFilter* F, int32_t Bytes) {
-  F->Primed = true;
-  const int32_t frames = Bytes / FrameBytes(F);
-  const int32_t lead = F->FFTLen - Gcd(frames, F->FFTLen);
-  std::memset(F->InBuf, 0, lead * FrameBytes(F));
-  F->InFill = lead * FrameBytes(F);
-}
-
 bool FilterChunk(TFFTFilter* F, TMMChannel Channel, char* Buffer, int32_t Bytes) {
   std::memcpy(reinterpret_cast<char*>(F->InBuf) + F->InFill, Buffer, Bytes);
   F->InFill += Bytes;
-  const bool limited = FilterQueued(F, Channel);
+  bool limited = FilterQueued(F, Channel);
+  if (F->OutFill < Bytes) limited |= FilterAhead(F, Channel, (Bytes - F->OutFill) / FrameBytes(F));
   Deliver(F, Channel, Buffer, Bytes);
   return limited;
 }
@@ -279,7 +291,7 @@ void ResetFFTFilter(PFFTFilter Filter) {
   TCriticalSectionGuard guard(Filter->QueueLock);
   Filter->InFill = 0;
   Filter->OutFill = 0;
-  Filter->Primed = false;
+  Filter->Provisional = 0;
   for (int32_t ch = 0; ch < Filter->Channels; ++ch) {
     std::memset(Filter->Channel[ch].Block, 0, sizeof(Filter->Channel[ch].Block));
     std::memset(Filter->Channel[ch].Overlap, 0, sizeof(Filter->Channel[ch].Overlap));
@@ -319,7 +331,6 @@ bool DoFFTFilter(PFFTFilter Filter, TMMChannel Channel, void* Buffer, int32_t By
   Bytes -= Bytes % frame;
   if (Bytes <= 0) return false;
   TCriticalSectionGuard guard(Filter->QueueLock);
-  if (!Filter->Primed) Prime(Filter, Bytes);
   // A buffer larger than the queues can take goes through in pieces of whole blocks, so the
   // pieces keep the output as continuous as the whole would.
   const int32_t block = BlockBytes(Filter);

@@ -40,7 +40,9 @@ struct TFFTFilter {
   // filtering owns.
   TCriticalSection QueueLock;
   int32_t QueueBytes;   // capacity of each queue
-  bool Primed;          // the input queue got its lead-in since the last reset
+  // Frames of the output of the block still being queued that were handed out ahead of it;
+  // dropped from that block's output once it is whole.
+  int32_t Provisional;
   // A flat response designs a kernel with a single tap, N/4 frames in: the filter is then a
   // plain delay with this gain, applied without transforms (under Lock, like the kernel).
   bool Flat;
@@ -58,5 +60,6 @@ void SetFFTFilterWindow(PFFTFilter Filter, int32_t Window);
 // Sets the bins of Low ... High Hz to GainDB (+6 dB, which the one-sided design halves away)
 // and rebuilds the kernel.
 void SetFFTFilterBand(PFFTFilter Filter, float Low, float High, float GainDB);
-// Filters Bytes of Buffer in place, delayed by the queues; true when a sample was limited.
+// Filters Bytes of Buffer in place, delayed by the kernel's N/4 frames whatever the sizes of
+// the calls; true when a sample was limited.
 bool DoFFTFilter(PFFTFilter Filter, TMMChannel Channel, void* Buffer, int32_t Bytes);

@@ -564,10 +564,15 @@ void TMMRingBuffer::GetBuffer(void* Data, int32_t& Size, uint32_t& Flags, uint32
   const PMMRingBufferRec slot = FBuffers[FReadIndex];
   const int32_t n = Min(slot->Bytes, Size);
   std::memcpy(Data, slot->Data, static_cast<size_t>(n));
+  // The fill may mark this slot as the last one meanwhile; its flags are read under the lock.
+  TRingLock relock(*this);
   User = slot->User;
   Flags = slot->Flags;
-  TRingLock relock(*this);
   if (slot->Bytes > n) {
+    // The rest of the slot is still to come: its end is not reached, and a loop restart
+    // belongs to its first piece only.
+    Flags &= ~RB_END_OF_DATA;
+    slot->Flags &= ~RB_LOOP_RESTARTED;
     slot->Bytes -= n;
     std::memmove(slot->Data, slot->Data + n, static_cast<size_t>(slot->Bytes));
   } else {

@@ -1,5 +1,6 @@
 #include "sources/AudioFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -96,19 +97,48 @@ void TMMCustomAudioFile::SetDecodeCallback(TMpegDecodeCallback Callback, uintptr
   if (FMpeg != nullptr) FMpeg->SetDecodeCallback(Callback, User);
 }
 
-void TMMCustomAudioFile::FreeFile() {
+// The reader that holds the file is closed before it leaves the chain, so that it opens its
+// next file afresh.
+void TMMCustomAudioFile::ReleaseReaders() {
+  TMMDSPComponent* reader = FADPCM->GetInput();
+  if (reader != nullptr && reader->IsOpen()) {
+    reader->Stopped();
+    reader->Closed();
+  }
   LinkADPCMInput(nullptr);
   if (FMpeg != nullptr && !FMpeg->Empty()) FMpeg->Mpeg().FreeMpeg();
   if (!FWaveFile->Wave()->Empty()) FWaveFile->Wave()->FreeWave();
-  FBytesDelivered = FBytesToDeliver = FStartOffset = 0;
-  FFileLength = FPlayLength = 0;
+}
+
+void TMMCustomAudioFile::FreeFile() {
+  ReleaseReaders();
+  std::lock_guard<std::recursive_mutex> guard(FLock);
+  FBytesDelivered = FBytesToDeliver = FStartFrame = 0;
+  FFileRate = 0;
+  FFileFrames = FPlayFrames = 0;
+  FPlayFollowsFile = true;
   FFadeInDuration = FFadeOutDuration = FFadeOutPosition = 0;
   FFadeOutFollowsLength = true;
   FPendingSeek = -1;
 }
 
+// The chain may still hold the file when it is changed or freed (the player frees it before
+// it closes the output). Pulls are held off first: one that runs is waited for, and one that
+// comes while the readers change ends the data without touching them. The change itself runs
+// outside the lock, as the format it changes may close the output, which waits for its worker.
 void TMMCustomAudioFile::SetFileName(const std::string& Name) {
   if (Name == GetFileName() && !Empty()) return;
+  {
+    std::lock_guard<std::recursive_mutex> guard(FLock);
+    FReleasing = true;
+  }
+  struct TLetPullsIn {
+    TMMCustomAudioFile& File;
+    ~TLetPullsIn() {
+      std::lock_guard<std::recursive_mutex> guard(File.FLock);
+      File.FReleasing = false;
+    }
+  } letPullsIn{*this};
   FreeFile();
   if (Name.empty() || !AudioFileNameMayExist(Name)) return;
   if (FMpeg != nullptr && IsMpegFileEx(Name, FDecodeCallback, FDecodeUser)) {
@@ -119,13 +149,15 @@ void TMMCustomAudioFile::SetFileName(const std::string& Name) {
   } else {
     LoadWave(Name);
   }
-  FStartOffset = 0;
-  FPlayLength = FFadeOutPosition = FFileLength;
+  FStartFrame = 0;
+  FPlayFrames = FFileFrames.load();
+  FFadeOutPosition = FileLength();
 }
 
 void TMMCustomAudioFile::LoadMpeg(const std::string& Name) {
   FMpeg->SetFileName(Name);
-  FFileLength = FMpeg->Time();
+  FFileRate = FMpeg->PlayBackRate();
+  FFileFrames = static_cast<int64_t>(FMpeg->Frames()) * FMpeg->SamplesPerFrame();
   FADPCM->SetEnabled(false);
   LinkADPCMInput(FMpeg.get());
 }
@@ -133,7 +165,8 @@ void TMMCustomAudioFile::LoadMpeg(const std::string& Name) {
 void TMMCustomAudioFile::LoadWave(const std::string& Name) {
   TMMWave* wave = FWaveFile->Wave();
   wave->SetFileName(Name);
-  FFileLength = wave->DataSize();
+  FFileRate = static_cast<int32_t>(wave->SampleRate());
+  FFileFrames = wave->PWaveIOCB() != nullptr ? wave->PWaveIOCB()->TotalSamples : 0;
   const PWaveFormatEx format = wave->PWaveFormat();
   FADPCM->SetEnabled(format != nullptr && (format->wFormatTag == WAVE_FORMAT_PCM || IsStageADPCM(format)));
   LinkADPCMInput(FWaveFile.get());
@@ -150,34 +183,73 @@ double TMMCustomAudioFile::MsPerFrame() const {
   return FMpeg != nullptr ? FMpeg->GetFileInfo().TimePerFrame : 0.0;
 }
 
-int32_t TMMCustomAudioFile::Position() const {
-  if (FStartedFile && FPWaveFormat != nullptr) return FStartOffset + wioBytesToTime(FPWaveFormat, FBytesDelivered);
-  if (Empty()) return 0;
-  if (FileType() == ftMpeg) return static_cast<int32_t>(std::lround(FMpeg->Position() * MsPerFrame()));
-  return Max(FWaveFile->Wave()->Position(), 0);
+int64_t TMMCustomAudioFile::MsToFrames(int32_t Ms) const {
+  return (static_cast<int64_t>(Ms) * FFileRate + 500) / 1000;
 }
 
-void TMMCustomAudioFile::SeekReader(int32_t Ms) {
+int32_t TMMCustomAudioFile::FramesToMs(int64_t Frames) const {
+  if (FFileRate <= 0) return 0;
+  return static_cast<int32_t>(std::min<int64_t>((Frames * 1000 + FFileRate / 2) / FFileRate, INT32_MAX));
+}
+
+// Bytes of the delivered format that Frames of the file become.
+int64_t TMMCustomAudioFile::FramesToBytes(int64_t Frames) const {
+  const PWaveFormatEx format = FPWaveFormat;
+  if (format == nullptr || FFileRate <= 0) return 0;
+  const int64_t delivered = format->nSamplesPerSec == static_cast<uint32_t>(FFileRate)
+                                ? Frames
+                                : Frames * static_cast<int64_t>(format->nSamplesPerSec) / FFileRate;
+  return delivered * format->nBlockAlign;
+}
+
+// Frames of the file that Bytes of the delivered format stand for.
+int64_t TMMCustomAudioFile::BytesToFrames(int64_t Bytes) const {
+  const PWaveFormatEx format = FPWaveFormat;
+  if (format == nullptr || format->nBlockAlign == 0 || format->nSamplesPerSec == 0) return 0;
+  const int64_t delivered = Bytes / format->nBlockAlign;
+  return format->nSamplesPerSec == static_cast<uint32_t>(FFileRate)
+             ? delivered
+             : delivered * FFileRate / static_cast<int64_t>(format->nSamplesPerSec);
+}
+
+// The frame of the file the next delivered byte belongs to, while started.
+int64_t TMMCustomAudioFile::CurrentFrame() const { return FStartFrame + BytesToFrames(FBytesDelivered); }
+
+// Where the reader stands while not started.
+int64_t TMMCustomAudioFile::ReaderFrame() const {
+  if (Empty()) return 0;
+  if (FileType() == ftMpeg) return static_cast<int64_t>(FMpeg->Position()) * FMpeg->SamplesPerFrame();
+  return Max(FWaveFile->Wave()->PositionSamples(), 0);
+}
+
+int32_t TMMCustomAudioFile::Position() const {
+  if (FStartedFile && FPWaveFormat != nullptr) return FramesToMs(CurrentFrame());
+  return FramesToMs(ReaderFrame());
+}
+
+// Seeks the reader and answers the frame it stands at: an MPEG reader stops at frames.
+int64_t TMMCustomAudioFile::SeekReader(int32_t Ms) {
   if (FileType() == ftMpeg) {
     const double perFrame = MsPerFrame();
     FMpeg->SetPosition(perFrame > 0 ? static_cast<int32_t>(std::lround(Ms / perFrame)) : 0);
   } else {
     FWaveFile->Wave()->SetPosition(Ms);
   }
+  return std::min(ReaderFrame(), FPlayFrames.load());
 }
 
 void TMMCustomAudioFile::SetPosition(int32_t Ms) {
   if (Empty()) return;
-  Ms = MinMax(Ms, 0, FPlayLength);
+  Ms = MinMax(Ms, 0, Playlength());
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  SeekReader(Ms);
+  const int64_t frame = SeekReader(Ms);
   if (!FStartedFile) {
     // The readers go back to where they were opened when they start; the seek is redone then.
     FPendingSeek = Ms;
     return;
   }
   ResetConverters();
-  StartBookkeeping(Ms);
+  StartBookkeeping(frame);
 }
 
 void TMMCustomAudioFile::ResetConverters() {
@@ -185,18 +257,30 @@ void TMMCustomAudioFile::ResetConverters() {
   FPCM->Reseting();
 }
 
-void TMMCustomAudioFile::StartBookkeeping(int32_t AtMs) {
+void TMMCustomAudioFile::StartBookkeeping(int64_t AtFrame) {
   FEndOfData = FFillerSent = false;
   FBytesDelivered = 0;
-  FStartOffset = AtMs;
-  FBytesToDeliver = FPWaveFormat != nullptr ? wioTimeToBytes(FPWaveFormat, Max(FPlayLength - AtMs, 0)) : 0;
+  FStartFrame = AtFrame;
+  FBytesToDeliver = FramesToBytes(std::max<int64_t>(FPlayFrames - AtFrame, 0));
   InitFadeListLocked();
 }
 
 void TMMCustomAudioFile::SetPlaylength(int32_t Ms) {
   if (FStartedFile) return;
-  FPlayLength = MinMax(Ms, 0, FFileLength);
+  FPlayFollowsFile = Ms >= FileLength();
+  FPlayFrames = FPlayFollowsFile ? FFileFrames.load() : MsToFrames(Max(Ms, 0));
   SetFadeParams(FFadeInDuration, FFadeOutDuration, FFadeOutPosition);
+}
+
+// Decoding went on past the length the file was loaded with (an MPEG length is the reader's
+// best knowledge until the frames are decoded): the audio plays, and the length follows it.
+void TMMCustomAudioFile::ExtendLength(int64_t Frames) {
+  FFileFrames = Frames;
+  if (!FPlayFollowsFile) return;
+  FPlayFrames = Frames;
+  FBytesToDeliver = FramesToBytes(FPlayFrames - FStartFrame);
+  if (FFadeOutFollowsLength) FFadeOutPosition = Max(Playlength() - FFadeOutDuration, FFadeInDuration);
+  InitFadeListLocked();
 }
 
 void TMMCustomAudioFile::SetFadeOutPosition(int32_t Ms) {
@@ -208,11 +292,21 @@ void TMMCustomAudioFile::SetFadeParams(int32_t FadeIn, int32_t FadeOut, int32_t 
   FFadeInDuration = Max(FadeIn, 0);
   FFadeOutDuration = Max(FadeOut, 0);
   if (FFadeOutFollowsLength) {
-    FFadeOutPosition = Max(FPlayLength - FFadeOutDuration, FFadeInDuration);
+    FFadeOutPosition = Max(Playlength() - FFadeOutDuration, FFadeInDuration);
   } else {
-    FFadeOutPosition = Max(Min(FadeOutPos, FPlayLength - 1), FFadeInDuration);
+    FFadeOutPosition = Max(Min(FadeOutPos, Playlength() - 1), FFadeInDuration);
   }
   if (FStartedFile) InitFadeList();
+}
+
+// Where the fall to silence starts, in frames: at the play length's end less the fade-out
+// when the position follows the length, so a file without a fade-out keeps its last sample.
+int64_t TMMCustomAudioFile::FadeOutStartFrame() const {
+  if (FFadingOut) return FFadeOutFrame;
+  const int64_t fadeIn = MsToFrames(FFadeInDuration);
+  const int64_t playEnd = FPlayFrames;
+  if (FFadeOutFollowsLength) return std::max(playEnd - MsToFrames(FFadeOutDuration), fadeIn);
+  return std::max(std::min(MsToFrames(FFadeOutPosition), playEnd), fadeIn);
 }
 
 void TMMCustomAudioFile::InitFadeList() {
@@ -220,39 +314,44 @@ void TMMCustomAudioFile::InitFadeList() {
   InitFadeListLocked();
 }
 
+// The points lie at whole frames of the delivered format, so the envelope starts and ends at
+// exact samples: silence at 0 and at the start, the rise over the fade-in and one millisecond
+// more, the fall from the fade-out start over the fade-out, silence after the play length.
 void TMMCustomAudioFile::InitFadeListLocked() {
   FFadeList.Clear();
   const PWaveFormatEx format = FPWaveFormat;
   if (Empty() || format == nullptr || format->nAvgBytesPerSec == 0 || format->nBlockAlign == 0) return;
-  const int32_t fadeOutStart = Max(Min(FFadeOutPosition, FPlayLength - 1), 1);
-  const int32_t fadeInEnd = Max(Min(FFadeInDuration, fadeOutStart - 1), 0);
-  FFadeOutPending = fadeOutStart < FPlayLength - 1;
-  const auto add = [&](int32_t Ms, int32_t Gain) {
-    FFadeList.Add(SplitPanning(wioTimeToBytes(format, Ms), Gain, FPanning));
+  const int64_t oneMs = std::max<int64_t>(MsToFrames(1), 1);
+  const int64_t fadeOutStart = std::clamp<int64_t>(FadeOutStartFrame(), 1, std::max<int64_t>(FPlayFrames.load(), 1));
+  const int64_t fadeInEnd = std::clamp<int64_t>(MsToFrames(FFadeInDuration), 0, std::max<int64_t>(fadeOutStart - oneMs, 0));
+  const int64_t fadeOutEnd = fadeOutStart + MsToFrames(FFadeOutDuration);
+  FFadeOutPending = fadeOutStart < FPlayFrames;
+  const auto add = [&](int64_t Frame, int32_t Gain) {
+    const int64_t bytes = std::min<int64_t>(FramesToBytes(Frame), INT32_MAX - format->nBlockAlign);
+    FFadeList.Add(SplitPanning(static_cast<int32_t>(bytes), Gain, FPanning));
   };
   add(0, 0);
-  if (FStartOffset > 0) add(FStartOffset, 0);
-  add(FStartOffset + fadeInEnd + 1, FVolume);
+  if (FStartFrame > 0) add(FStartFrame, 0);
+  add(FStartFrame + fadeInEnd + oneMs, FVolume);
   add(fadeOutStart, FVolume);
-  add(fadeOutStart + FFadeOutDuration, 0);
-  add(FFileLength + kFadeTailMs, 0);
+  add(fadeOutEnd, 0);
+  add(std::max(FFileFrames.load(), FPlayFrames.load()) + MsToFrames(kFadeTailMs), 0);
   FFadeList.Sort();
-  FFadeList.SetPosition(wioTimeToBytes(format, Position()));
+  FFadeList.SetPosition(static_cast<int32_t>(std::min<int64_t>(FramesToBytes(FStartFrame) + FBytesDelivered, INT32_MAX)));
 }
 
 void TMMCustomAudioFile::FadeOut(int32_t Ms) {
   if (!FStartedFile) return;
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  const PWaveFormatEx format = FPWaveFormat;
-  FFillerByte = format != nullptr && format->wBitsPerSample == 8 ? 127 : 0;
   if (!FFadingOut) {
     FSavedFadeOutPosition = FFadeOutPosition;
     FSavedFadeOutDuration = FFadeOutDuration;
   }
   FFadingOut = true;
+  FFadeOutFrame = CurrentFrame();
   const int32_t position = Position();
   FFadeOutPosition = position;
-  FFadeOutDuration = Max(Min(Ms, FPlayLength - position), 0);
+  FFadeOutDuration = Max(Min(Ms, Playlength() - position), 0);
   InitFadeListLocked();
 }
 
@@ -306,7 +405,9 @@ int32_t TMMCustomAudioFile::GetOptimalReadSize() const {
 void TMMCustomAudioFile::ScanFile(bool Full, uint32_t Count, TMpegProgressCallback Progress) {
   if (FileType() != ftMpeg) return;
   FMpeg->ScanFile(Full, Count, Progress);
-  FFileLength = FPlayLength = FFadeOutPosition = FMpeg->Time();
+  FFileFrames = FPlayFrames = static_cast<int64_t>(FMpeg->Frames()) * FMpeg->SamplesPerFrame();
+  FPlayFollowsFile = true;
+  FFadeOutPosition = FileLength();
 }
 
 bool TMMCustomAudioFile::ReadID3Tag(TTAGInfo& Info) const {
@@ -318,7 +419,6 @@ bool TMMCustomAudioFile::ReadID3Tag(TTAGInfo& Info) const {
 void TMMCustomAudioFile::Opened() {
   if (FOpenedFile) return;
   FEndOfData = FFillerSent = false;
-  FFillerByte = 0;
   TMMDSPComponent::Opened();
   FOpenedFile = true;
 }
@@ -333,8 +433,7 @@ void TMMCustomAudioFile::Closed() {
 void TMMCustomAudioFile::Started() {
   if (!FOpenedFile || FStartedFile || Empty()) return;
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  if (FPendingSeek >= 0) SeekReader(FPendingSeek);
-  const int32_t at = FPendingSeek >= 0 ? FPendingSeek : Position();
+  const int64_t at = FPendingSeek >= 0 ? SeekReader(FPendingSeek) : ReaderFrame();
   FPendingSeek = -1;
   TMMDSPComponent::Started();
   FStartedFile = true;
@@ -354,14 +453,17 @@ void TMMCustomAudioFile::Reseting() {
   if (!FStartedFile) return;
   std::lock_guard<std::recursive_mutex> guard(FLock);
   RestoreFadeOut();
-  StartBookkeeping(Position());
+  StartBookkeeping(CurrentFrame());
 }
 
 // Delivery ---------------------------------------------------------------------------------
 
+// The filler is silence of the delivered format: 128 for unsigned 8-bit samples, whose 0 is
+// full negative scale and would click.
 void TMMCustomAudioFile::DeliverFiller(PWaveHdr Header) {
   const int32_t n = Min(kFillerBytes, static_cast<int32_t>(Header->dwBufferLength));
-  GlobalFillMem(Header->lpData, n, FFillerByte);
+  const PWaveFormatEx format = FPWaveFormat;
+  GlobalFillMem(Header->lpData, n, format != nullptr && format->wBitsPerSample == 8 ? 128 : 0);
   Header->dwBytesRecorded = static_cast<uint32_t>(n);
   FFillerSent = true;
 }
@@ -373,7 +475,6 @@ void TMMCustomAudioFile::EndOfData(PMMWaveHdr Header, bool& MoreBuffers) {
   if (Header->dwLoopCount > 0) --Header->dwLoopsLeft;
   if (Header->dwLoopCount != 0 && Header->dwLoopsLeft < 0) return;
   SetPosition(0);
-  FStartOffset = 0;
   MoreBuffers = true;
   FEndOfData = false;
 }
@@ -383,6 +484,10 @@ void TMMCustomAudioFile::BufferLoad(PWaveHdr lpWaveHdr, bool& MoreBuffers) {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   PMMWaveHdr header = AsMMWaveHdr(lpWaveHdr);
   header->dwBytesRecorded = 0;
+  if (FReleasing) {
+    MoreBuffers = false;
+    return;
+  }
   if (!FEnabled) {
     GlobalFillMem(header->lpData, static_cast<int32_t>(header->dwBufferLength), FWaveFile->SilenceByte());
     header->dwBytesRecorded = header->dwBufferLength;
@@ -390,7 +495,7 @@ void TMMCustomAudioFile::BufferLoad(PWaveHdr lpWaveHdr, bool& MoreBuffers) {
     return;
   }
   int32_t wanted = static_cast<int32_t>(header->dwBufferLength);
-  if (FPlayLength < FFileLength) wanted = Min(wanted, FBytesToDeliver - FBytesDelivered);
+  if (!FPlayFollowsFile) wanted = static_cast<int32_t>(std::min<int64_t>(wanted, FBytesToDeliver - FBytesDelivered));
   bool more = false;
   if (wanted >= 1 && !FEndOfData) {
     const bool looping = header->dwLooping != 0;
@@ -401,12 +506,14 @@ void TMMCustomAudioFile::BufferLoad(PWaveHdr lpWaveHdr, bool& MoreBuffers) {
     header->dwLooping = looping ? -1 : 0;
     header->dwBufferLength = length;
     const int32_t count = static_cast<int32_t>(header->dwBytesRecorded);
+    const int64_t endFrame = FStartFrame + BytesToFrames(FBytesDelivered + count);
+    if (endFrame > FFileFrames && FileType() == ftMpeg) ExtendLength(endFrame);
     FBytesDelivered += count;
     pcmVolumeFade(FPWaveFormat, header->lpData, count, FFadeList);
   }
   MoreBuffers = more;
   if (header->dwBytesRecorded > 0 && more) {
-    if (!FFadeOutPending || Position() < FFadeOutPosition + FFadeOutDuration) return;
+    if (!FFadeOutPending || CurrentFrame() < FadeOutStartFrame() + MsToFrames(FFadeOutDuration)) return;
   }
   EndOfData(header, MoreBuffers);
   if (header->dwBytesRecorded < 1 && !FFillerSent) DeliverFiller(header);

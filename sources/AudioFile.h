@@ -53,13 +53,17 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   // The optional decoder hook handed to the MPEG probe and reader.
   void SetDecodeCallback(TMpegDecodeCallback Callback, uintptr_t User);
 
-  // Position, length and fades, in milliseconds.
+  // Position, length and fades, in milliseconds. Inside, lengths and the gain envelope are
+  // kept in sample frames, so no file loses the fraction of a millisecond at its end.
   int32_t Position() const;
   void SetPosition(int32_t Ms);
-  int32_t FileLength() const { return FFileLength; }
-  int32_t Playlength() const { return FPlayLength; }
-  // Only while not started.
+  int32_t FileLength() const { return FramesToMs(FFileFrames); }
+  int32_t Playlength() const { return FramesToMs(FPlayFrames); }
+  // Only while not started. A value at or past the file length plays the whole file.
   void SetPlaylength(int32_t Ms);
+  // The same lengths in sample frames of the file (at SampleRate).
+  int64_t FileFrames() const { return FFileFrames; }
+  int64_t PlayFrames() const { return FPlayFrames; }
   int32_t FadeInDuration() const { return FFadeInDuration; }
   void SetFadeInDuration(int32_t Ms) { SetFadeParams(Ms, FFadeOutDuration, FFadeOutPosition); }
   int32_t FadeOutDuration() const { return FFadeOutDuration; }
@@ -114,35 +118,53 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
 
  private:
   void FreeFile();
+  void ReleaseReaders();
   void LoadMpeg(const std::string& Name);
   void LoadWave(const std::string& Name);
   void LinkADPCMInput(TMMDSPComponent* Reader);
   void ResetConverters();
-  void StartBookkeeping(int32_t AtMs);
+  void StartBookkeeping(int64_t AtFrame);
   void InitFadeListLocked();
   void RestoreFadeOut();
+  void ExtendLength(int64_t Frames);
+  int64_t MsToFrames(int32_t Ms) const;
+  int32_t FramesToMs(int64_t Frames) const;
+  int64_t FramesToBytes(int64_t Frames) const;
+  int64_t BytesToFrames(int64_t Bytes) const;
+  int64_t CurrentFrame() const;
+  int64_t ReaderFrame() const;
+  int64_t FadeOutStartFrame() const;
   using TStep = void (TMMDSPComponent::*)();
   void WalkInternal(TStep Step, int32_t BufferSize);
   bool StandAlone() const { return FOutput == nullptr; }
   void DeliverFiller(PWaveHdr Header);
   void EndOfData(PMMWaveHdr Header, bool& MoreBuffers);
   double MsPerFrame() const;
-  void SeekReader(int32_t Ms);
+  int64_t SeekReader(int32_t Ms);
   void Changed();
 
   // Read by Position from the main thread while the worker delivers.
-  std::atomic<int32_t> FBytesDelivered{0};
+  std::atomic<int64_t> FBytesDelivered{0};
   bool FEndOfData = false;
   bool FFillerSent = false;
-  uint8_t FFillerByte = 0;
   TMMFadeList FFadeList;
   bool FEnabled = true;
   std::atomic<bool> FStartedFile{false};
   bool FOpenedFile = false;
-  std::atomic<int32_t> FStartOffset{0};
-  int32_t FFileLength = 0;
-  int32_t FPlayLength = 0;
-  int32_t FBytesToDeliver = 0;
+  // Set while the file is changed or freed: a pull that comes meanwhile ends the data at once.
+  bool FReleasing = false;
+  // The frame delivery started at (after a start or a seek).
+  std::atomic<int64_t> FStartFrame{0};
+  // Lengths in sample frames at FFileRate. The play length follows the file length, also
+  // when decoding proves the file longer (on the worker, while the display reads them), until
+  // a shorter one is asked for.
+  int32_t FFileRate = 0;
+  std::atomic<int64_t> FFileFrames{0};
+  std::atomic<int64_t> FPlayFrames{0};
+  bool FPlayFollowsFile = true;
+  int64_t FBytesToDeliver = 0;
+  // Where a FadeOut began.
+  int64_t FFadeOutFrame = 0;
   int32_t FFadeInDuration = 0;
   int32_t FFadeOutDuration = 0;
   int32_t FFadeOutPosition = 0;

@@ -51,6 +51,7 @@ class TMMMPEGFile : public TMMDSPComponent {
   bool Done() const { return FMpeg->Done(); }
   int32_t TimePerFrame() const { return FMpeg->TimePerFrame(); }
   int32_t BytesPerFrame() const { return FMpeg->BytesPerFrame(); }
+  int32_t SamplesPerFrame() const { return FMpeg->SamplesPerFrame(); }
   TMpegFileInfo GetFileInfo() const { return FMpeg->GetFileInfo(); }
   void SetFileOffset(int32_t Start, int32_t Length) { FMpeg->SetFileOffset(Start, Length); }
   void ScanFile(bool Full, uint32_t Count, TMpegProgressCallback Progress) { FMpeg->ScanFile(Full, Count, Progress); }

@@ -148,6 +148,10 @@ bool TMMMpeg::Done() const { return mpeg_GetDone(FHandle); }
 
 int32_t TMMMpeg::TimePerFrame() const { return static_cast<int32_t>(std::lround(FInfo.TimePerFrame)); }
 
+int32_t TMMMpeg::SamplesPerFrame() const {
+  return static_cast<int32_t>(std::lround(FInfo.TimePerFrame * FInfo.PlaybackRate / 1000.0));
+}
+
 int32_t TMMMpeg::BytesPerFrame() const {
   if (!FHasFormat) return 0;
   const long bytes = std::lround(FWaveFormat.nAvgBytesPerSec * FInfo.TimePerFrame / 1000.0);

@@ -70,6 +70,8 @@ class TMMMpeg {
   bool FileOpen() const { return FFileOpen; }
   int32_t TimePerFrame() const;
   int32_t BytesPerFrame() const;
+  // Samples each frame delivers (per channel): 1152, 576 or 384.
+  int32_t SamplesPerFrame() const;
   TMpegFileInfo GetFileInfo() const { return FInfo; }
   void SetFileOffset(int32_t Start, int32_t Length);
   void ScanFile(bool Full, uint32_t Count, TMpegProgressCallback Progress);

@@ -154,6 +154,8 @@ int32_t Describe(TWalk& Walk, uint32_t Flags) {
   if (fileBlock == 0) return wioErrFile;
   int64_t dataBytes = Walk.EndOfData - Walk.Data.dwDataOffset;
   if (dataBytes < 0) dataBytes = 0;
+  // The data runs up to what follows it, but the pad byte after an odd size is no sample.
+  if ((Walk.Data.cksize & 1) != 0 && dataBytes == static_cast<int64_t>(Walk.Data.cksize) + 1) --dataBytes;
   dataBytes -= dataBytes % fileBlock;
   if (format.wFormatTag == WAVE_FORMAT_PCM) {
     const uint32_t block = uint32_t{format.wBitsPerSample} * format.nChannels / 8;

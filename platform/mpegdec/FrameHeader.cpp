@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/mpegdec/StreamTags.h"
+
 namespace {
 
 constexpr int kBitRates[2][3][15] = {
@@ -35,16 +37,33 @@ bool IsVbrHeaderFrame(const uint8_t* Frame, int32_t Bytes, const TFrameHeader& H
   return kVbriOffset + 18 <= Bytes && std::memcmp(Frame + kVbriOffset, "VBRI", 4) == 0;
 }
 
-// The frame count a Xing/Info or VBRI header holds, 0 when it holds none.
-int64_t HeaderFrames(const uint8_t* Frame, int32_t Bytes, const TFrameHeader& Header) {
+struct TVbrCounts {
+  int64_t Frames = 0;
+  int64_t Bytes = 0;
+  // libmpg123 knows Xing and Info frames, but plays a VBRI frame as a frame of silence.
+  bool Played = false;
+};
+
+// The frame and byte counts a Xing/Info or VBRI header holds, 0 for each it does not hold.
+TVbrCounts HeaderCounts(const uint8_t* Frame, int32_t Bytes, const TFrameHeader& Header) {
+  TVbrCounts counts;
   const int xing = XingOffset(Header);
   if (xing + 12 <= Bytes && (std::memcmp(Frame + xing, "Xing", 4) == 0 || std::memcmp(Frame + xing, "Info", 4) == 0)) {
     const uint32_t flags = Be32(Frame + xing + 4);
-    return (flags & 1) != 0 ? Be32(Frame + xing + 8) : 0;
+    int at = xing + 8;
+    if ((flags & 1) != 0) {
+      counts.Frames = Be32(Frame + at);
+      at += 4;
+    }
+    if ((flags & 2) != 0 && at + 4 <= Bytes) counts.Bytes = Be32(Frame + at);
+    return counts;
   }
-  if (kVbriOffset + 18 <= Bytes && std::memcmp(Frame + kVbriOffset, "VBRI", 4) == 0)
-    return Be32(Frame + kVbriOffset + 14);
-  return 0;
+  if (kVbriOffset + 18 <= Bytes && std::memcmp(Frame + kVbriOffset, "VBRI", 4) == 0) {
+    counts.Bytes = Be32(Frame + kVbriOffset + 10);
+    counts.Frames = Be32(Frame + kVbriOffset + 14);
+    counts.Played = true;
+  }
+  return counts;
 }
 
 }  // namespace
@@ -61,6 +80,7 @@ bool ParseFrameHeader(const uint8_t* b, TFrameHeader& h) {
   h.BitRate = kBitRates[h.Version == 1 ? 0 : 1][h.Layer - 1][rateIndex];
   h.SampleRate = kSampleRates[freqIndex] / (h.Version == 1 ? 1 : h.Version == 2 ? 2 : 4);
   h.Mono = ((b[3] >> 6) & 3) == 3;
+  h.SamplesPerFrame = h.Layer == 1 ? 384 : (h.Layer == 3 && h.Version != 1) ? 576 : 1152;
   const int padding = (b[2] >> 1) & 1;
   if (h.BitRate == 0) {
     h.FrameBytes = 0;
@@ -73,20 +93,18 @@ bool ParseFrameHeader(const uint8_t* b, TFrameHeader& h) {
   return true;
 }
 
-namespace {
-
 bool SameStream(const TFrameHeader& A, const TFrameHeader& B) {
   return A.Version == B.Version && A.Layer == B.Layer && A.SampleRate == B.SampleRate;
 }
+
+namespace {
 
 // Skips ID3v2 tags (several may be stacked) by the sizes their headers give.
 int64_t PastId3v2(const TWindowReader& Read, int64_t Length) {
   int64_t pos = 0;
   uint8_t head[10];
-  while (pos + 10 <= Length && Read(pos, head, 10) && std::memcmp(head, "ID3", 3) == 0 &&
-         ((head[6] | head[7] | head[8] | head[9]) & 0x80) == 0) {
-    pos += 10 + ((head[6] << 21) | (head[7] << 14) | (head[8] << 7) | head[9]) + ((head[5] & 0x10) != 0 ? 10 : 0);
-  }
+  int64_t tag = 0;
+  while (pos + 10 <= Length && Read(pos, head, 10) && (tag = Id3v2TagBytes(head)) > 0) pos += tag;
   return std::min(pos, Length);
 }
 
@@ -121,8 +139,11 @@ TStreamStart FindStreamStart(const TWindowReader& Read, int64_t Length, const TF
       result.Found = true;
       result.AudioStart = pos;
       if (Read(pos, frame.data(), static_cast<int32_t>(frame.size())) && IsVbrHeaderFrame(frame.data(), static_cast<int32_t>(frame.size()), header)) {
-        result.HeaderFrames = HeaderFrames(frame.data(), static_cast<int32_t>(frame.size()), header);
-        result.AudioStart = next;
+        const TVbrCounts counts = HeaderCounts(frame.data(), static_cast<int32_t>(frame.size()), header);
+        result.HeaderStart = pos;
+        result.HeaderFrames = counts.Frames > 0 && counts.Played ? counts.Frames + 1 : counts.Frames;
+        result.HeaderBytes = counts.Bytes;
+        if (!counts.Played) result.AudioStart = next;
       }
       return result;
     }

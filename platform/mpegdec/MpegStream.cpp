@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "platform/mpegdec/FrameHeader.h"
+#include "platform/mpegdec/FrameScan.h"
 #include "platform/mpegdec/Mpg123Library.h"
 #include "platform/mpegdec/RiffWave.h"
+#include "platform/mpegdec/StreamTags.h"
 
 namespace {
 
@@ -127,7 +129,7 @@ int32_t TMpegStream::LoadFile(const char* Name) {
   FFileName = Name;
   FLoaded = true;
   ReadInfo();
-  if (FExactPosition) return ScanFile(false, 0, nullptr);
+  if (FExactPosition || !FFramesExact) return ScanFile(false, 0, nullptr);
   return mpegOK;
 }
 
@@ -188,36 +190,56 @@ void TMpegStream::ReadInfo() {
   FInfo.Layer = frame.layer;
   FInfo.SampleRate = static_cast<int32_t>(frame.rate);
   FInfo.Mode = static_cast<TSampleMode>(std::clamp<int>(frame.mode, smStereo, smSingleChannel));
-  if (frame.vbr != MPG123_CBR) {
+  FInfo.TimePerFrame = FSamplesPerFrame * 1000.0 / FInfo.PlaybackRate;
+  FSeekPreroll = SeekPreroll(frame);
+
+  const TWindowReader read = [this](int64_t Offset, void* Buffer, int32_t Bytes) {
+    return FFile.ReadAt(Offset, Buffer, Bytes);
+  };
+  const int64_t length = FFile.Length();
+  uint8_t tag[128];
+  FHasTag = length >= 128 && FFile.ReadAt(length - 128, tag, 128) && std::memcmp(tag, "TAG", 3) == 0;
+  if (FHasTag) std::memcpy(FInfo.Tag, tag, sizeof tag);
+  const int64_t audioEnd = TrailingTagsStart(read, length);
+  // The first audio frame: past any ID3v2 tags, junk and the VBR header frame.
+  TFrameHeader like;
+  like.Version = frame.version == MPG123_1_0 ? 1 : frame.version == MPG123_2_0 ? 2 : 25;
+  like.Layer = frame.layer;
+  like.SampleRate = static_cast<int>(frame.rate);
+  const TStreamStart start = FindStreamStart(read, audioEnd, like);
+  FAudioStart = start.Found ? start.AudioStart : std::max<int64_t>(0, api.mpg123_framepos(FDecoder));
+  bool variable = frame.vbr != MPG123_CBR;
+  if (HeaderCountFits(start, audioEnd)) {
+    FFramesExact = true;
+    SetFrames(start.HeaderFrames);
+  } else if (const TFrameScan scan = ScanFrames(read, FAudioStart, audioEnd, length, like); scan.Complete) {
+    // Without a count to trust, the frames themselves tell the length, and whether their rate
+    // varies. Past damage the decoder's own scan, which resyncs as the decoder does, decides;
+    // it follows once the file is loaded.
+    FFramesExact = !scan.Resynced;
+    variable = scan.VariableRate;
+    SetFrames((scan.Samples + FSamplesPerFrame - 1) / FSamplesPerFrame);
+  } else {
+    // Free format: the decoder's own scan makes this exact once the file is loaded.
+    FFramesExact = false;
+    SetFrames(EstimatedFrames(audioEnd));
+  }
+  if (variable) {
     FInfo.BitRate = 0;
   } else if (frame.bitrate > 0) {
     FInfo.BitRate = frame.bitrate;
   } else {  // free format: the rate the frame size stands for
     FInfo.BitRate = static_cast<int32_t>(std::lround(frame.framesize * 8.0 * frame.rate / FSamplesPerFrame / 1000.0));
   }
-  FInfo.TimePerFrame = FSamplesPerFrame * 1000.0 / FInfo.PlaybackRate;
-  FSeekPreroll = SeekPreroll(frame);
+}
 
-  int64_t audioEnd = FFile.Length();
-  uint8_t tag[128];
-  FHasTag = audioEnd >= 128 && FFile.ReadAt(audioEnd - 128, tag, 128) && std::memcmp(tag, "TAG", 3) == 0;
-  if (FHasTag) {
-    std::memcpy(FInfo.Tag, tag, sizeof tag);
-    audioEnd -= 128;
-  }
-  // The first audio frame: past any ID3v2 tags, junk and the VBR header frame.
-  TFrameHeader like;
-  like.Version = frame.version == MPG123_1_0 ? 1 : frame.version == MPG123_2_0 ? 2 : 25;
-  like.Layer = frame.layer;
-  like.SampleRate = static_cast<int>(frame.rate);
-  const TStreamStart start = FindStreamStart(
-      [this](int64_t Offset, void* Buffer, int32_t Bytes) { return FFile.ReadAt(Offset, Buffer, Bytes); }, audioEnd,
-      like);
-  FAudioStart = start.Found ? start.AudioStart : std::max<int64_t>(0, api.mpg123_framepos(FDecoder));
-  const int64_t headerFrames = start.HeaderFrames;
-  // A header count that cannot fit the bytes there are (at least 16 per frame) is corrupt.
-  FFramesExact = headerFrames > 0 && headerFrames <= (audioEnd - FAudioStart) / 16 + 1;
-  SetFrames(FFramesExact ? headerFrames : EstimatedFrames(audioEnd));
+// A Xing/Info/VBRI count is trusted only when the bytes it counts are the bytes there are, to
+// within one frame: tagging tools and cut downloads leave headers that describe other files.
+bool TMpegStream::HeaderCountFits(const TStreamStart& Start, int64_t AudioEnd) {
+  if (Start.HeaderFrames <= 0 || Start.HeaderBytes <= 0 || Start.HeaderStart < 0) return false;
+  const int64_t present = AudioEnd - Start.HeaderStart;
+  const int64_t perFrame = Start.HeaderBytes / Start.HeaderFrames + 1;
+  return std::llabs(present - Start.HeaderBytes) <= perFrame;
 }
 
 int64_t TMpegStream::EstimatedFrames(int64_t AudioEnd) const {
@@ -360,6 +382,10 @@ int32_t TMpegStream::ReadDataBytes(void* Buffer, int32_t Bytes) {
   const int32_t block = OutChannels() * 2;
   const int32_t got = Decode(static_cast<uint8_t*>(Buffer), Bytes - Bytes % block);
   FOutSample += got / block;
+  // The frames are the length: a stream that outlasts the count it was given corrects it.
+  // Quietly, as a change notification here would restart a playing chain.
+  if (FOutSample > static_cast<int64_t>(FInfo.Frames) * FSamplesPerFrame)
+    SetFrames((FOutSample + FSamplesPerFrame - 1) / FSamplesPerFrame);
   if (got > 0) CallDecodeHook(static_cast<uint8_t*>(Buffer), got);
   return got;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mpegdec/FrameHeader.h"
 #include "platform/mpegdec/MpegDec.h"
 #include "platform/mpegdec/WindowFile.h"
 
@@ -52,6 +53,7 @@ class TMpegStream {
   bool SkipSamples(int64_t Samples);
   void CloseDecoder();
   void ReadInfo();
+  static bool HeaderCountFits(const TStreamStart& Start, int64_t AudioEnd);
   void SetFrames(int64_t Frames);
   int64_t EstimatedFrames(int64_t AudioEnd) const;
   int32_t OutChannels() const;

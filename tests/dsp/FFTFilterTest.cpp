@@ -111,24 +111,46 @@ int ConsistentDelay(const std::vector<int16_t>& in, const std::vector<int16_t>& 
   return -1;
 }
 
-TEST(FFTFilter, ShortBuffersGiveSilenceThenGapFreeDelayedAudio) {
-  // Calls of 100, 64 and 1 frames against blocks of 128: output leaves in whole blocks, yet
-  // once it starts it must never pause.
-  for (size_t chunk : {100, 64, 1, 129}) {
+TEST(FFTFilter, CallsOfAnySizeGiveTheInputDelayedByAQuarterBlock) {
+  // Calls of 100, 64, 1 and 129 frames against blocks of 128, the last call shorter: the
+  // output is never held back, so the kernel's N/4 frames are the whole delay.
+  for (size_t chunk : {100, 64, 1, 129, 256}) {
     SCOPED_TRACE(chunk);
     Filter filter(2, 22050, 128);
-    // A whole number of calls: a shorter last call may find its output not yet ready.
-    const std::vector<int16_t> in = Noise(2 * chunk * (3000 / chunk), 20000, 9);
-    const std::vector<int16_t> out = FilterInCalls(filter.f, chBoth, in, chunk);
-    const int delay = ConsistentDelay(in, out, 2, 128 + 32);
-    EXPECT_GE(delay, 32);
-    // Nothing but the kernel's N/4 frames and less than one block of lead-in.
-    EXPECT_LT(delay, 128 + 32);
+    const std::vector<int16_t> in = Noise(2 * 3001, 20000, 9);
+    EXPECT_EQ(ConsistentDelay(in, FilterInCalls(filter.f, chBoth, in, chunk), 2, 200), 32);
   }
-  // Whole blocks per call need no lead-in at all.
-  Filter filter(1, 22050, 128);
-  const std::vector<int16_t> in = Noise(256 * 12, 20000, 3);
-  EXPECT_EQ(ConsistentDelay(in, FilterInCalls(filter.f, chBoth, in, 256), 1, 200), 32);
+}
+
+// The player's buffers, then a last one shorter than a block: its samples come out delayed
+// like all the others, to the last one, never replaced by silence.
+TEST(FFTFilter, ALastBufferShorterThanABlockComesOutDelayedNeverAsSilence) {
+  for (int32_t rate : {44100, 22050}) {
+    for (bool bands : {false, true}) {
+      for (size_t last : {1, 77, 127}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz, " << (bands ? "bands set" : "flat") << ", last " << last);
+        Filter filter(2, rate, 128), reference(2, rate, 128);
+        for (PFFTFilter f : {filter.f, reference.f}) {
+          if (!bands) continue;
+          SetFFTFilterBand(f, 100, 2000, 9);
+          SetFFTFilterBand(f, 6000, 11025, -12);
+        }
+        const std::vector<int16_t> in = Noise(2 * (1024 * 5 + last), 20000, static_cast<unsigned>(rate + last));
+        const std::vector<int16_t> out = FilterInCalls(filter.f, chBoth, in, 1024);
+        // The reference is fed whole blocks only: the input, then silence to the block's end.
+        std::vector<int16_t> padded = in;
+        padded.resize(in.size() + 2 * 128, 0);
+        padded.resize(padded.size() / 256 * 256);
+        const std::vector<int16_t> expected = FilterInCalls(reference.f, chBoth, padded, 128);
+        int worst = 0;
+        for (size_t i = 0; i < out.size(); ++i) worst = std::max(worst, std::abs(out[i] - expected[i]));
+        EXPECT_LE(worst, 1);
+        if (!bands) {
+          EXPECT_LE(WorstFlatDeviation(in, out, 2, 32), 1);
+        }
+      }
+    }
+  }
 }
 
 TEST(FFTFilter, BuffersLargerThanTheQueuesStayContinuous) {

@@ -165,6 +165,28 @@ TEST(RingBuffer, ReadModeServesHalfSlotsAndTheWholeStreamInOrder) {
   ring.Closed();
 }
 
+// The producer's last slot carries the end mark; a consumer that pulls less than a slot
+// takes it in pieces, and only the last piece may end the stream.
+TEST(RingBuffer, AFinalSlotLargerThanOnePullIsDeliveredWhole) {
+  const struct {
+    int64_t Total;
+    uint32_t Pull;
+  } cases[] = {{10 * 8192 + 6000, 4096}, {6000, 4096}, {3 * 8192, 1000}, {5 * 8192 + 8191, 2048}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Total << " bytes pulled " << c.Pull << " at a time");
+    TPatternSource source(c.Total);
+    TMMRingBuffer ring;
+    PlayerSettings(ring);
+    ring.SetInput(&source);
+    OpenChain(source, ring);
+    const std::vector<uint8_t> all = PullToEnd(ring, c.Pull);
+    EXPECT_EQ(static_cast<int64_t>(all.size()), c.Total);
+    EXPECT_TRUE(MatchesPattern(all));
+    ring.Stopped();
+    ring.Closed();
+  }
+}
+
 TEST(RingBuffer, ABelowHalfRingWakesTheFillOnceUntilThePassEnds) {
   TPatternSource source(1 << 20);
   TMMRingBuffer ring;

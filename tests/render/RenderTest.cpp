@@ -36,9 +36,14 @@ class RenderTest : public ::testing::Test {
   void SetUp() override {
     if (!HaveTools()) GTEST_SKIP() << "sox, lame and mpg123 are needed for the fixtures and references";
   }
+  // Length is sox's: seconds, or samples with an "s" after them.
   std::string Make(const std::string& Name, const std::string& SoxOptions, double Seconds = 1.3) {
+    return MakeOfLength(Name, 44100, SoxOptions, std::to_string(Seconds));
+  }
+  std::string MakeOfLength(const std::string& Name, int Rate, const std::string& SoxOptions, const std::string& Length) {
     const std::string path = Dir.File(Name);
-    EXPECT_TRUE(wavtest::Run("sox -n -r 44100 " + SoxOptions + " " + Quote(path) + " synth " + std::to_string(Seconds) +
+    const std::string rate = "-r " + std::to_string(Rate) + " ";
+    EXPECT_TRUE(wavtest::Run("sox " + rate + "-n " + rate + SoxOptions + " " + Quote(path) + " synth " + Length +
                              " sine 440 sine 660 gain -3"));
     return path;
   }
@@ -57,7 +62,7 @@ class RenderTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(RenderTest, FormatsRenderToTheReferenceDecodeApartFromTheEdgeMilliseconds) {
+TEST_F(RenderTest, FormatsRenderToTheReferenceDecodeAfterTheRiseAtTheStart) {
   const struct {
     const char* Name;
     const char* Sox;
@@ -90,15 +95,13 @@ TEST_F(RenderTest, FormatsRenderToTheReferenceDecodeApartFromTheEdgeMilliseconds
     const std::vector<int16_t> ours = RenderSamples("--no-eq", input, channels, rate);
     EXPECT_EQ(channels, c.Channels);
     EXPECT_EQ(rate, 44100);
-    // The rise at the start takes a millisecond; the fall at the end starts a millisecond
-    // before the length in whole milliseconds, so up to two before the end. A trailing filler
-    // of silence may follow.
+    // The rise at the start takes a millisecond; then every sample to the last. A trailing
+    // filler of silence may follow.
     const size_t head = 45 * static_cast<size_t>(c.Channels);
-    const size_t tail = 89 * static_cast<size_t>(c.Channels);
     ASSERT_GE(ours.size(), reference.size());
     ASSERT_LE(ours.size(), reference.size() + 4);
     EXPECT_TRUE(std::all_of(ours.begin() + static_cast<long>(reference.size()), ours.end(), [](int16_t v) { return v == 0; }));
-    EXPECT_TRUE(std::equal(ours.begin() + static_cast<long>(head), ours.begin() + static_cast<long>(reference.size() - tail),
+    EXPECT_TRUE(std::equal(ours.begin() + static_cast<long>(head), ours.begin() + static_cast<long>(reference.size()),
                            reference.begin() + static_cast<long>(head)));
 
     const TRun info = Render("--info " + Quote(input), Dir.File(""));
@@ -150,17 +153,17 @@ TEST_F(RenderTest, OptionsShapeTheOutput) {
   EXPECT_TRUE(RenderedSamples(odd, oddSamples, channels, rate));
   EXPECT_EQ(oddSamples.size(), source.size());
 
-  // The player's defaults run the equalizer flat; raised bands make the sound louder.
+  // The player's defaults run the equalizer flat; raised bands make the sound louder. The
+  // equalizer's 32 frames of delay follow the song's end.
   const std::vector<int16_t> flat = RenderSamples("", input, channels, rate);
   const std::vector<int16_t> raised = RenderSamples("--eq 6,6,6,6,6,6,6", input, channels, rate);
-  EXPECT_EQ(flat.size(), source.size());
+  EXPECT_EQ(flat.size(), source.size() + 32 * 2);
   EXPECT_NEAR(Rms(flat) / Rms(source), 1.0, 0.02);
   EXPECT_GT(Rms(raised) / Rms(flat), 1.4);
 }
 
-// Only without the equalizer: it silences what a last, short buffer brings, so with it the end
-// of a render depends on the buffer size.
-TEST_F(RenderTest, WithoutTheEqualizerTheOutputsBufferSizeChangesNoSample) {
+// With the equalizer too: a last buffer shorter than its block is filtered like the others.
+TEST_F(RenderTest, TheOutputsBufferSizeChangesNoSample) {
   const std::string wav = Make("mono8.wav", "-c 1 -b 8 -e unsigned", 1.0);
   const std::string mp3 = Dir.File("song.mp3");
   ASSERT_TRUE(wavtest::Run("lame --quiet -V 5 " + Quote(Make("song.wav", "-c 2 -b 16", 1.5)) + " " + Quote(mp3)));
@@ -168,7 +171,7 @@ TEST_F(RenderTest, WithoutTheEqualizerTheOutputsBufferSizeChangesNoSample) {
     std::string Options;
     std::string Input;
   } cases[] = {{"--no-eq", mp3}, {"--no-eq --volume 20000 --balance 3000", mp3},
-               {"--no-eq --start 130 --length 411 --volume 9000", wav}};
+               {"--no-eq --start 130 --length 411 --volume 9000", wav}, {"", mp3}, {"--eq 9,0,-3,0,6,0,-12", wav}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Options + " " + c.Input);
     std::string first;
@@ -181,6 +184,80 @@ TEST_F(RenderTest, WithoutTheEqualizerTheOutputsBufferSizeChangesNoSample) {
       EXPECT_TRUE(bytes == first) << "buffer size " << size;
     }
   }
+}
+
+// Lengths that are no whole number of milliseconds, at both rates the player meets most:
+// without the equalizer the render is the source to its last sample; with the flat equalizer
+// it is the source through the flat gain, delayed by the filter's N/4 = 32 frames, to its last
+// sample, which the filter's tail brings out after the end.
+TEST_F(RenderTest, WavesRenderToTheirSourceToTheLastSample) {
+  const double flatGain = std::pow(10.0, 6.0 / 20) / 2;
+  const int delay = 32;
+  const struct {
+    const char* Sox;
+    int Channels;
+  } formats[] = {{"-c 2 -b 16", 2}, {"-c 1 -b 8 -e unsigned", 1}};
+  for (const int rate : {22050, 44100}) {
+    for (const auto& f : formats) {
+      SCOPED_TRACE(testing::Message() << rate << " Hz " << f.Sox);
+      const int frames = rate + rate / 7 + 11;  // no whole number of milliseconds
+      const std::string input = MakeOfLength("odd.wav", rate, f.Sox, std::to_string(frames) + "s");
+      std::vector<int16_t> source;
+      ASSERT_TRUE(wavtest::SoxDecode16(input, source));
+      ASSERT_EQ(source.size(), static_cast<size_t>(frames) * f.Channels);
+      const TRun info = Render("--info " + Quote(input), Dir.File(""));
+      EXPECT_EQ(InfoLines(info.Out)["length_samples"], std::to_string(frames));
+      const size_t head = static_cast<size_t>(rate / 1000 + 1) * f.Channels;
+      int channels = 0, outRate = 0;
+
+      const std::vector<int16_t> plain = RenderSamples("--no-eq", input, channels, outRate);
+      EXPECT_EQ(outRate, rate);
+      ASSERT_GE(plain.size(), source.size());
+      ASSERT_LE(plain.size(), source.size() + 4);
+      EXPECT_TRUE(std::equal(plain.begin() + static_cast<long>(head), plain.begin() + static_cast<long>(source.size()),
+                             source.begin() + static_cast<long>(head)));
+
+      const std::vector<int16_t> flat = RenderSamples("", input, channels, outRate);
+      ASSERT_GE(flat.size(), source.size() + delay * f.Channels);
+      ASSERT_LE(flat.size(), source.size() + delay * f.Channels + 4);
+      int worst = 0;
+      for (size_t i = head + delay * f.Channels; i < flat.size(); ++i) {
+        const size_t from = i - delay * f.Channels;
+        const int want = from < source.size() ? static_cast<int>(std::trunc(source[from] * flatGain)) : 0;
+        worst = std::max(worst, std::abs(flat[i] - want));
+      }
+      EXPECT_LE(worst, 1);
+    }
+  }
+}
+
+// A VBR file without a VBR header, as `lame -t` writes it: the length comes from its frames,
+// the render plays all of them, and its last second sounds as the source does.
+TEST_F(RenderTest, HeaderlessVbrFileRendersItsWholeLength) {
+  const std::string wav = Dir.File("sweep.wav");
+  ASSERT_TRUE(wavtest::Run("sox -n -r 44100 -c 2 -b 16 " + Quote(wav) + " synth 30 sine 100-8000 gain -6"));
+  const std::string mp3 = Dir.File("sweep.mp3");
+  ASSERT_TRUE(wavtest::Run("lame --quiet -V 2 -t " + Quote(wav) + " " + Quote(mp3)));
+  std::vector<int16_t> decoded;
+  ASSERT_TRUE(Mpg123Decode(mp3, decoded));
+  const int64_t decodedFrames = static_cast<int64_t>(decoded.size()) / 2;
+
+  const TRun info = Render("--info " + Quote(mp3), Dir.File(""));
+  ASSERT_EQ(info.Status, 0) << info.Err;
+  auto lines = InfoLines(info.Out);
+  EXPECT_EQ(lines["bit_rate"], "0") << "a variable bit rate shows as VBR";
+  EXPECT_NEAR(std::stod(lines["length_samples"]), static_cast<double>(decodedFrames), 1152);
+  EXPECT_NEAR(std::stod(lines["length_ms"]), decodedFrames * 1000.0 / 44100, 26);
+
+  int channels = 0, rate = 0;
+  const std::vector<int16_t> ours = RenderSamples("", mp3, channels, rate);
+  ASSERT_GE(ours.size(), decoded.size());
+  const auto lastSecond = [](const std::vector<int16_t>& S, size_t End) {
+    return std::vector<int16_t>(S.begin() + static_cast<long>(End - 2 * 44100), S.begin() + static_cast<long>(End));
+  };
+  const double want = Rms(lastSecond(decoded, decoded.size()));
+  EXPECT_GT(want, 1000);
+  EXPECT_NEAR(Rms(lastSecond(ours, decoded.size())) / want, 1.0, 0.05);
 }
 
 TEST_F(RenderTest, BadInputFailsWithTheComponentsTextAndLeavesNoFile) {

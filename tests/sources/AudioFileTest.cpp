@@ -2,10 +2,16 @@
 // filler, seeking, play length, volume and panning, fade-out, looping and the queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "engine/Errors.h"
+#include "platform/mpegdec/PlainDecode.h"
 #include "sources/AudioFile.h"
 #include "tests/sources/AudioFileFixtures.h"
 #include "tests/sources/MpegFixtures.h"
@@ -49,7 +55,7 @@ class AudioFileTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(AudioFileTest, RisesFromSilenceDeliversTheFileFallsAtTheEndThenOneFiller) {
+TEST_F(AudioFileTest, RisesFromSilenceDeliversTheFileToItsLastSampleThenOneFiller) {
   TMMAudioFile file;
   file.SetFileName(Marked);
   ASSERT_EQ(file.FileType(), ftWave);
@@ -62,11 +68,9 @@ TEST_F(AudioFileTest, RisesFromSilenceDeliversTheFileFallsAtTheEndThenOneFiller)
   // The first millisecond rises linearly from silence; right carries the frame number.
   for (int32_t k = 0; k < kMsFrames; ++k) EXPECT_EQ(s[2 * k], kLeft * k / kMsFrames) << k;
   EXPECT_EQ(s[1], 0);
-  // Then the file unchanged, until the last millisecond, which is silent.
+  // Then the file unchanged, to its last sample.
   const std::vector<int16_t> original = MarkedSamples(kFrames);
-  const size_t tail = static_cast<size_t>(kFrames - kMsFrames) * 2;
-  EXPECT_TRUE(std::equal(s.begin() + 2 * kMsFrames, s.begin() + tail, original.begin() + 2 * kMsFrames));
-  EXPECT_TRUE(std::all_of(s.begin() + tail, s.end(), [](int16_t v) { return v == 0; }));
+  EXPECT_TRUE(std::equal(s.begin() + 2 * kMsFrames, s.end(), original.begin() + 2 * kMsFrames));
   // Exactly one 4-byte filler after the data, then nothing at all.
   ASSERT_GE(calls.size(), after + 2);
   EXPECT_EQ(calls[after].Bytes, std::vector<uint8_t>(4, 0));
@@ -153,7 +157,7 @@ TEST_F(AudioFileTest, FadeOutFallsToSilenceAndEndsWithTheFillerOfItsFormat) {
     const char* Name;
     uint16_t Bits;
     uint8_t Filler;
-  } cases[] = {{"16 bit", 16, 0}, {"8 bit", 8, 127}};
+  } cases[] = {{"16 bit", 16, 0}, {"8 bit", 8, 128}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string name = Dir.File(std::string("fade") + std::to_string(c.Bits) + ".wav");
@@ -193,6 +197,99 @@ TEST_F(AudioFileTest, FadeOutFallsToSilenceAndEndsWithTheFillerOfItsFormat) {
   }
 }
 
+// Lengths that are no whole number of milliseconds: every sample is delivered, the envelope
+// ends after the last one, and an 8-bit file ends on its silence value.
+TEST_F(AudioFileTest, EveryRateAndDepthEndsOnItsLastSampleAndItsOwnSilence) {
+  const struct {
+    uint32_t Rate;
+    uint16_t Bits;
+    uint16_t Channels;
+    int32_t Frames;
+  } cases[] = {{22050, 16, 2, 22050 + 21}, {22050, 8, 1, 11025 + 13}, {44100, 16, 1, 44100 + 43}, {44100, 8, 2, 4410 + 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Rate << " Hz, " << c.Bits << " bit, " << c.Channels << " channels");
+    RiffImage::Bytes data(static_cast<size_t>(c.Frames) * c.Channels * c.Bits / 8);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(1 + i * 7 % 251);
+    const std::string name = Dir.File("odd.wav");
+    ASSERT_TRUE(RiffImage::WriteFile(name, PcmWave(c.Bits, c.Channels, data, c.Rate)));
+    TMMAudioFile file;
+    file.SetFileName(name);
+    EXPECT_EQ(file.FileFrames(), c.Frames);
+    EXPECT_EQ(file.PlayFrames(), c.Frames);
+    EXPECT_EQ(file.FileLength(), std::lround(c.Frames * 1000.0 / c.Rate));
+    Play(file);
+    const std::vector<TRead> calls = ReadCalls(file, 4096);
+    std::vector<uint8_t> all;
+    size_t after = 0;
+    for (; after < calls.size(); ++after) {
+      all.insert(all.end(), calls[after].Bytes.begin(), calls[after].Bytes.end());
+      if (!calls[after].More) break;
+    }
+    ASSERT_EQ(all.size(), data.size());
+    const size_t rise = static_cast<size_t>(c.Rate / 1000 + 1) * c.Channels * c.Bits / 8;
+    EXPECT_TRUE(std::equal(all.begin() + static_cast<long>(rise), all.end(), data.begin() + static_cast<long>(rise)));
+    ASSERT_LT(after + 1, calls.size());
+    EXPECT_EQ(calls[after + 1].Bytes, std::vector<uint8_t>(4, c.Bits == 8 ? 128 : 0));
+  }
+}
+
+// The player frees the file before it closes the output: a pull that comes afterwards ends
+// the data, and the next file is opened afresh and plays whole.
+TEST_F(AudioFileTest, FreeingTheFileWhilePlayingEndsTheDataAndTheNextFilePlaysWhole) {
+  TMMAudioFile file;
+  file.SetFileName(Marked);
+  Play(file);
+  std::vector<uint8_t> buffer(kBuffer);
+  bool more = false;
+  ASSERT_EQ(file.ReadFileData(buffer.data(), kBuffer, more), kBuffer);
+  file.SetFileName("");
+  EXPECT_TRUE(file.Empty());
+  EXPECT_LE(file.ReadFileData(buffer.data(), kBuffer, more), 4);
+  EXPECT_FALSE(more);
+
+  const std::string other = Dir.File("other.wav");
+  ASSERT_TRUE(RiffImage::WriteFile(other, MarkedWave(kFrames / 2)));
+  file.SetFileName(other);
+  file.StopFile();
+  file.CloseFile();
+  Play(file);
+  size_t after = 0;
+  const std::vector<int16_t> s = DataUntilEnd(ReadCalls(file, kBuffer), after);
+  const std::vector<int16_t> original = MarkedSamples(kFrames / 2);
+  ASSERT_EQ(s.size(), original.size());
+  EXPECT_TRUE(std::equal(s.begin() + 2 * kMsFrames, s.end(), original.begin() + 2 * kMsFrames));
+}
+
+// The same while another thread pulls, as the output's worker does: what it got is the
+// file's start, and it ends without touching freed readers.
+TEST_F(AudioFileTest, FreeingTheFileWhileAnotherThreadPullsIsSafe) {
+  for (int round = 0; round < 20; ++round) {
+    TMMAudioFile file;
+    file.SetFileName(Marked);
+    Play(file);
+    std::atomic<bool> started{false};
+    std::vector<int16_t> got;
+    std::thread puller([&] {
+      std::vector<int16_t> buffer(64);
+      bool more = true;
+      while (more) {
+        const int32_t n = file.ReadFileData(buffer.data(), 128, more);
+        got.insert(got.end(), buffer.begin(), buffer.begin() + n / 2);
+        started = true;
+      }
+    });
+    while (!started) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::microseconds(50 * round));
+    file.SetFileName("");
+    puller.join();
+    const std::vector<int16_t> original = MarkedSamples(kFrames);
+    ASSERT_LE(got.size(), original.size() + 2);
+    const size_t data = std::min(got.size(), original.size());
+    EXPECT_TRUE(std::equal(got.begin() + 2 * kMsFrames, got.begin() + static_cast<long>(data),
+                           original.begin() + 2 * kMsFrames));
+  }
+}
+
 TEST_F(AudioFileTest, LoopingHeadersReplayTheFileFromItsStart) {
   TMpegFixtures mpeg;
   std::vector<std::string> names = {Marked};
@@ -228,6 +325,38 @@ TEST_F(AudioFileTest, LoopingHeadersReplayTheFileFromItsStart) {
     // The single play was read on past its end and so includes the 4-byte filler.
     EXPECT_EQ(total, 2 * (once - 4));
   }
+}
+
+// A VBR header whose count is short of the frames that follow: what the decoder still
+// delivers past the length is played, not silenced, and the length follows it.
+TEST_F(AudioFileTest, AudioPastAnMpegLengthIsPlayedAndCorrectsTheLength) {
+  TMpegFixtures mpeg;
+  if (!mpeg.Available()) GTEST_SKIP() << "sox and lame are needed to make MP3 fixtures";
+  std::vector<uint8_t> bytes = ReadFileBytes(mpeg.Encode("xing.mp3", 44100, 2, 2.0, "-V 4"));
+  const auto xing = std::search(bytes.begin(), bytes.end(), std::begin("Xing"), std::end("Xing") - 1);
+  ASSERT_NE(xing, bytes.end());
+  ASSERT_NE(xing[7] & 1, 0) << "the header holds a frame count";
+  const uint32_t frames = static_cast<uint32_t>(xing[8] << 24 | xing[9] << 16 | xing[10] << 8 | xing[11]);
+  const uint32_t claimed = frames / 2;
+  for (int i = 0; i < 4; ++i) xing[8 + i] = static_cast<uint8_t>(claimed >> (24 - 8 * i));
+  const std::string name = Dir.File("short-count.mp3");
+  WriteFileBytes(name, bytes);
+  std::vector<uint8_t> decoded;
+  ASSERT_GT(Mpg123PlainDecode(name, &decoded), 0);
+  const std::vector<int16_t> reference = wavtest::AsSamples(decoded);
+
+  TMMAudioFile file;
+  file.SetFileName(name);
+  ASSERT_EQ(file.FileFrames(), static_cast<int64_t>(claimed) * 1152) << "the header's count is taken";
+  Play(file);
+  size_t after = 0;
+  const std::vector<int16_t> s = DataUntilEnd(ReadCalls(file, 4096), after);
+  ASSERT_EQ(s.size(), reference.size());
+  const size_t rise = 2 * (44 + 1);
+  EXPECT_TRUE(std::equal(s.begin() + static_cast<long>(rise), s.end(), reference.begin() + static_cast<long>(rise)));
+  EXPECT_EQ(file.FileFrames(), static_cast<int64_t>(reference.size() / 2));
+  EXPECT_EQ(file.PlayFrames(), file.FileFrames());
+  EXPECT_EQ(file.Playlength(), std::lround(reference.size() / 2 * 1000.0 / 44100));
 }
 
 TEST_F(AudioFileTest, ChoosesTheReaderByContentNeverByName) {

@@ -380,8 +380,8 @@ TEST_F(MpegFileTest, AssignCopiesNameChannelModeAndPosition) {
   EXPECT_TRUE(copy.Empty());
 }
 
-TEST_F(MpegFileTest, VariableRateInfoIsScannedUnlessAScanFileExists) {
-  // A VBR file whose header has lost its frame count: the count is only an estimate.
+TEST_F(MpegFileTest, VariableRateInfoIsExactEvenWhenItsHeaderLostTheCount) {
+  // A VBR file whose header has lost its frame count: the frames themselves give it.
   std::vector<uint8_t> bytes = ReadFileBytes(Vbr44());
   const auto xing = std::search(bytes.begin(), bytes.end(), std::begin("Xing"), std::end("Xing") - 1);
   ASSERT_NE(xing, bytes.end());
@@ -395,7 +395,7 @@ TEST_F(MpegFileTest, VariableRateInfoIsScannedUnlessAScanFileExists) {
   ASSERT_TRUE(GetMpegFileInfo(name, quick));
   ASSERT_TRUE(GetMpegFileInfoExx(name, scanned, true, 0, nullptr));
   EXPECT_EQ(+quick.BitRate, 0);
-  EXPECT_NE(+quick.Frames, exact);
+  EXPECT_EQ(+quick.Frames, exact);
   EXPECT_EQ(+scanned.Frames, exact);
 
   WriteFileBytes(Fixtures->Path("countless.scn"), {});

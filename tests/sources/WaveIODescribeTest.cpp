@@ -74,6 +74,11 @@ std::vector<DescribeCase> Cases() {
          return b;
        }(),
        0, 400, 100},
+      // An odd-sized chunk is followed by a pad byte, which is no sample (for 8-bit mono a
+      // sample of full negative scale).
+      {"odd 8-bit data, last chunk", R::Wave({R::Fmt(1, 1, 8000, 8), R::Chunk("data", R::Ramp(401))}), 0, 401, 401},
+      {"odd 8-bit data, then a chunk", R::Wave({R::Fmt(1, 1, 8000, 8), R::Chunk("data", R::Ramp(401)), kList}), 0, 401,
+       401},
       {"fact count is overruled",
        R::Wave({kFmtStereo16, R::Chunk("fact", Bytes{0x39, 0x05, 0, 0}), R::Chunk("data", kSamples)}), 0, 400, 100},
       {"fmt after data", R::Wave({R::Chunk("data", kSamples), kList, kFmtStereo16}), 0, 400, 100},

@@ -123,6 +123,7 @@ void DescribeFile(const std::string& Input, std::ostream& Out) {
   Out << "type: " << (mpeg ? "mpeg" : "wave") << "\n"
       << "format: " << format << "\n"
       << "length_ms: " << file.FileLength() << "\n"
+      << "length_samples: " << file.FileFrames() << "\n"
       << "sample_rate: " << file.SampleRate() << "\n"
       << "channels: " << file.Channels() << "\n"
       << "bit_rate: " << file.BitRate() << "\n"

@@ -18,9 +18,8 @@ struct TRenderOptions {
   int32_t StartMs = 0;
   // -1: to the end.
   int32_t LengthMs = -1;
-  // The output's buffer size in bytes: the player's 4096 unless asked otherwise. Without the
-  // equalizer the samples do not depend on it; the equalizer silences what a last, short
-  // buffer brings, so with it the render matches the player only at the player's size.
+  // The output's buffer size in bytes: the player's 4096 unless asked otherwise. The samples
+  // do not depend on it.
   int32_t BufferSize = 4096;
   // A CD drive or disc image instead of a file, and its track (from 1).
   std::string Cd;
