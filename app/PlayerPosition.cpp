@@ -1,4 +1,6 @@
 // The time display, the progress slider and seeking by dragging it.
+#include <algorithm>
+
 #include "app/MediaKind.h"
 #include "app/MusicPlayer.h"
 #include "app/TimeText.h"
@@ -12,6 +14,9 @@ QString Text(const std::string& Value) { return QString::fromStdString(Value); }
 void TMusicPlayer::MMHiTimerTimer() {
   if (FTimerSuspended) return;
   if (FFileMode) {
+    // A file that plays on past the length it was loaded with (an MPEG file whose header
+    // counted short) has its length corrected as it plays.
+    PlayProgress->SetMaxValue(std::max(PlayProgress->MaxValue(), FEngine.PlayLength()));
     const int32_t Position = FEngine.FilePosition();
     PlayProgress->SetPosition(Position);
     const std::string Name = FEngine.FileName();

@@ -1,6 +1,7 @@
 #include "dsp/Equalizer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "dsp/EQStream.h"
@@ -44,6 +45,7 @@ void TMMEqualizer::SetEnabled(bool Value) {
   // The reset waits for a running filtering call, so the next buffer starts from silence.
   TCriticalSectionGuard guard(FFilterLock);
   if (FEqOpen) ResetFFTFilter(FFilter);
+  FHoldsTail = false;
 }
 
 void TMMEqualizer::SetSampleRate(int32_t Value) {
@@ -165,6 +167,7 @@ void TMMEqualizer::Open() {
     TCriticalSectionGuard guard(FFilterLock);
     FFilter = filter;
     FEqOpen = true;
+    FHoldsTail = false;
   }
   Update();
 }
@@ -176,6 +179,7 @@ void TMMEqualizer::ReleaseLiveFilter() {
 }
 
 void TMMEqualizer::Opened() {
+  FTailDue = false;
   Open();
   TMMDSPComponent::Opened();
 }
@@ -186,6 +190,7 @@ void TMMEqualizer::Closed() {
 }
 
 void TMMEqualizer::Started() {
+  FTailDue = false;
   Update();
   TMMDSPComponent::Started();
 }
@@ -196,6 +201,7 @@ void TMMEqualizer::Process(void* Data, int32_t Length) {
     TCriticalSectionGuard guard(FFilterLock);
     if (FFilter == nullptr || !Enabled()) return;
     clipped = DoFFTFilter(FFilter, Channel(), Data, Length);
+    FHoldsTail = FHoldsTail || Length > 0;
   }
   // Outside the lock: the main thread may be waiting for it while it runs the event.
   if (clipped) GlobalSynchronize([this] { PcmOverflow(); });
@@ -207,8 +213,38 @@ void TMMEqualizer::BufferReady(PWaveHdr lpWaveHdr) {
 }
 
 void TMMEqualizer::BufferLoad(PWaveHdr lpWaveHdr, bool& MoreBuffers) {
+  if (FTailDue) {
+    FTailDue = false;
+    lpWaveHdr->dwBytesRecorded = 0;
+    MoreBuffers = false;
+    AppendTail(lpWaveHdr);
+    return;
+  }
   TMMDSPComponent::BufferLoad(lpWaveHdr, MoreBuffers);
-  if (FEqOpen) Process(lpWaveHdr->lpData, static_cast<int32_t>(lpWaveHdr->dwBytesRecorded));
+  if (!FEqOpen) return;
+  Process(lpWaveHdr->lpData, static_cast<int32_t>(lpWaveHdr->dwBytesRecorded));
+  // At the end of the input the filter still holds the song's last N/4 frames: they follow
+  // in this buffer, or in one more when this one is full.
+  if (!MoreBuffers && !AppendTail(lpWaveHdr)) MoreBuffers = FTailDue = true;
+}
+
+// Silence pushed through the filter brings out what it holds. False when Header has no room
+// for it.
+bool TMMEqualizer::AppendTail(PWaveHdr Header) {
+  bool clipped = false;
+  {
+    TCriticalSectionGuard guard(FFilterLock);
+    if (FFilter == nullptr || !Enabled() || !FHoldsTail) return true;
+    const int32_t bytes = FFilter->FFTLen / 4 * FFilter->Channels * 2;
+    if (static_cast<int64_t>(Header->dwBufferLength) - Header->dwBytesRecorded < bytes) return false;
+    char* tail = Header->lpData + Header->dwBytesRecorded;
+    std::memset(tail, 0, static_cast<size_t>(bytes));
+    clipped = DoFFTFilter(FFilter, Channel(), tail, bytes);
+    Header->dwBytesRecorded += static_cast<uint32_t>(bytes);
+    FHoldsTail = false;
+  }
+  if (clipped) GlobalSynchronize([this] { PcmOverflow(); });
+  return true;
 }
 
 // The preview: the response shown on a linked display, computed by filtering an impulse.

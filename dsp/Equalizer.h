@@ -66,6 +66,7 @@ class TMMEqualizer : public TMMDSPComponent {
 
  private:
   void Open();
+  bool AppendTail(PWaveHdr Header);
   void FilterChanged(TMMEQFilter* Band);
   void FiltersChanged();
   void ApplyBands(PFFTFilter Filter) const;
@@ -90,4 +91,8 @@ class TMMEqualizer : public TMMDSPComponent {
   // Held by the audio thread while it filters and by the user-interface thread while it
   // replaces or releases the live filter, so a filter is never freed under a running block.
   TCriticalSection FFilterLock;
+  // The filter holds the last N/4 frames it was given (under FFilterLock).
+  bool FHoldsTail = false;
+  // The input has ended and the filter's tail is to follow in the next buffer (audio thread).
+  bool FTailDue = false;
 };

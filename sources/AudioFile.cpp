@@ -157,7 +157,7 @@ void TMMCustomAudioFile::SetFileName(const std::string& Name) {
     LoadCodec(Name);
   }
   FStartFrame = 0;
-  FPlayFrames = FFileFrames;
+  FPlayFrames = FFileFrames.load();
   FFadeOutPosition = FileLength();
 }
 
@@ -266,7 +266,7 @@ int64_t TMMCustomAudioFile::SeekReader(int32_t Ms) {
   } else {
     FWaveFile->Wave()->SetPosition(Ms);
   }
-  return std::min(ReaderFrame(), FPlayFrames);
+  return std::min(ReaderFrame(), FPlayFrames.load());
 }
 
 void TMMCustomAudioFile::SetPosition(int32_t Ms) {
@@ -299,7 +299,7 @@ void TMMCustomAudioFile::StartBookkeeping(int64_t AtFrame) {
 void TMMCustomAudioFile::SetPlaylength(int32_t Ms) {
   if (FStartedFile) return;
   FPlayFollowsFile = Ms >= FileLength();
-  FPlayFrames = FPlayFollowsFile ? FFileFrames : MsToFrames(Max(Ms, 0));
+  FPlayFrames = FPlayFollowsFile ? FFileFrames.load() : MsToFrames(Max(Ms, 0));
   SetFadeParams(FFadeInDuration, FFadeOutDuration, FFadeOutPosition);
 }
 
@@ -336,8 +336,9 @@ void TMMCustomAudioFile::SetFadeParams(int32_t FadeIn, int32_t FadeOut, int32_t 
 int64_t TMMCustomAudioFile::FadeOutStartFrame() const {
   if (FFadingOut) return FFadeOutFrame;
   const int64_t fadeIn = MsToFrames(FFadeInDuration);
-  if (FFadeOutFollowsLength) return std::max(FPlayFrames - MsToFrames(FFadeOutDuration), fadeIn);
-  return std::max(std::min(MsToFrames(FFadeOutPosition), FPlayFrames), fadeIn);
+  const int64_t playEnd = FPlayFrames;
+  if (FFadeOutFollowsLength) return std::max(playEnd - MsToFrames(FFadeOutDuration), fadeIn);
+  return std::max(std::min(MsToFrames(FFadeOutPosition), playEnd), fadeIn);
 }
 
 void TMMCustomAudioFile::InitFadeList() {
@@ -353,7 +354,7 @@ void TMMCustomAudioFile::InitFadeListLocked() {
   const PWaveFormatEx format = FPWaveFormat;
   if (Empty() || format == nullptr || format->nAvgBytesPerSec == 0 || format->nBlockAlign == 0) return;
   const int64_t oneMs = std::max<int64_t>(MsToFrames(1), 1);
-  const int64_t fadeOutStart = std::clamp<int64_t>(FadeOutStartFrame(), 1, std::max<int64_t>(FPlayFrames, 1));
+  const int64_t fadeOutStart = std::clamp<int64_t>(FadeOutStartFrame(), 1, std::max<int64_t>(FPlayFrames.load(), 1));
   const int64_t fadeInEnd = std::clamp<int64_t>(MsToFrames(FFadeInDuration), 0, std::max<int64_t>(fadeOutStart - oneMs, 0));
   const int64_t fadeOutEnd = fadeOutStart + MsToFrames(FFadeOutDuration);
   FFadeOutPending = fadeOutStart < FPlayFrames;
@@ -366,7 +367,7 @@ void TMMCustomAudioFile::InitFadeListLocked() {
   add(FStartFrame + fadeInEnd + oneMs, FVolume);
   add(fadeOutStart, FVolume);
   add(fadeOutEnd, 0);
-  add(std::max(FFileFrames, FPlayFrames) + MsToFrames(kFadeTailMs), 0);
+  add(std::max(FFileFrames.load(), FPlayFrames.load()) + MsToFrames(kFadeTailMs), 0);
   FFadeList.Sort();
   FFadeList.SetPosition(static_cast<int32_t>(std::min<int64_t>(FramesToBytes(FStartFrame) + FBytesDelivered, INT32_MAX)));
 }

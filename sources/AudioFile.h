@@ -157,15 +157,16 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   bool FEnabled = true;
   std::atomic<bool> FStartedFile{false};
   bool FOpenedFile = false;
-  // Set while the file is being freed: a pull that comes meanwhile ends the data at once.
+  // Set while the file is changed or freed: a pull that comes meanwhile ends the data at once.
   bool FReleasing = false;
   // The frame delivery started at (after a start or a seek).
   std::atomic<int64_t> FStartFrame{0};
   // Lengths in sample frames at FFileRate. The play length follows the file length, also
-  // when decoding proves the file longer, until a shorter one is asked for.
+  // when decoding proves the file longer (on the worker, while the display reads them), until
+  // a shorter one is asked for.
   int32_t FFileRate = 0;
-  int64_t FFileFrames = 0;
-  int64_t FPlayFrames = 0;
+  std::atomic<int64_t> FFileFrames{0};
+  std::atomic<int64_t> FPlayFrames{0};
   bool FPlayFollowsFile = true;
   int64_t FBytesToDeliver = 0;
   // Where a FadeOut began.

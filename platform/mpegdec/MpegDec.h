@@ -3,8 +3,8 @@
 // handles. Frame parsing, decoding and seeking are libmpg123's, loaded at run time, so that a
 // machine without it still runs everything that does not decode MPEG audio.
 //
-// Positions are frame numbers counted from the first audio frame (a Xing/Info/VBRI frame is
-// not audio). Frame k delivers exactly samples k * SamplesPerFrame ... of the stream: the
+// Positions are frame numbers counted from the first audio frame (a Xing/Info frame is not
+// audio; a VBRI frame, which libmpg123 plays as a frame of silence, is). Frame k delivers exactly samples k * SamplesPerFrame ... of the stream: the
 // encoder's delay and padding are NOT trimmed, so frame numbers, lengths and seeking all agree.
 #include <cstdint>
 #include <string>
@@ -21,6 +21,7 @@ struct TMpegFileInfo {
   int32_t PlaybackRate;
   int32_t BitRate;  // kbit/s; 0 = variable bit rate
   TSampleMode Mode;
+  // Exact: from a VBR header whose count fits the bytes, else from the frames themselves.
   int32_t Frames;
   int32_t Time;  // ms
   double TimePerFrame;  // ms

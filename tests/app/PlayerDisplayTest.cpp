@@ -91,6 +91,11 @@ TEST_F(PlayerTest, TheTimerShowsElapsedAndTotalOfAFile) {
   Player->MMHiTimerTimer();
   EXPECT_EQ(TimeLine(), "9:59      1:00:00");
   EXPECT_EQ(Player->PlayProgress->Position(), 599999);
+  // A length corrected while the file plays reaches the slider and the total.
+  Engine.Length = 3700000;
+  Player->MMHiTimerTimer();
+  EXPECT_EQ(Player->PlayProgress->MaxValue(), 3700000);
+  EXPECT_EQ(TimeLine(), "9:59      1:01:40");
   Engine.Length = 605000;
   Click(Player->btnStop);
   List.Cursor = 0;

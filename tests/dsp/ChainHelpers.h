@@ -1,5 +1,6 @@
 #pragma once
 // Small pieces for driving one chain component by hand in tests.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -52,6 +53,25 @@ class FillingSource : public TMMDSPComponent {
 
  private:
   std::vector<char> FImage;
+};
+
+// An upstream component that hands out Samples once, as much as each pull asks for, and
+// says no more with the last of them.
+class PullSource : public TMMDSPComponent {
+ public:
+  explicit PullSource(std::vector<int16_t> Samples) : FSamples(std::move(Samples)) {}
+  bool HasInputProperty() const override { return false; }
+  void BufferLoad(PWaveHdr lpWaveHdr, bool& MoreBuffers) override {
+    const size_t n = std::min<size_t>(lpWaveHdr->dwBufferLength / 2, FSamples.size() - FAt);
+    std::memcpy(lpWaveHdr->lpData, FSamples.data() + FAt, n * 2);
+    FAt += n;
+    lpWaveHdr->dwBytesRecorded = static_cast<uint32_t>(n * 2);
+    MoreBuffers = FAt < FSamples.size();
+  }
+
+ private:
+  std::vector<int16_t> FSamples;
+  size_t FAt = 0;
 };
 
 template <typename T>

@@ -169,6 +169,40 @@ TEST(Equalizer, FlatBandsScaleAndDelayByAQuarterBlock) {
   }
 }
 
+// A song pulled through the equalizer to its end: after the filter's N/4 frames of delay
+// every sample comes out, the last one too, in the last buffer or in one more.
+TEST(Equalizer, PulledToTheEndEverySampleComesOutDelayed) {
+  // Frames the source holds: whole buffers (no room for the tail in the last) and a short end.
+  for (const int frames : {4 * kBufferFrames, 4 * kBufferFrames + 100, 4 * kBufferFrames - kN / 4}) {
+    SCOPED_TRACE(frames);
+    std::mt19937 rng(frames);
+    std::uniform_int_distribution<int> v(-30000, 30000);
+    std::vector<int16_t> in(2 * static_cast<size_t>(frames));
+    for (auto& s : in) s = static_cast<int16_t>(v(rng));
+    PullSource source(in);
+    PlayerEqualizer player;
+    player.eq.SetInput(&source);
+    std::vector<int16_t> out;
+    int pulls = 0;
+    for (bool more = true; more && pulls < 100; ++pulls) {
+      TestBuffer buffer(std::vector<int16_t>(2 * kBufferFrames));
+      buffer.Header()->dwBytesRecorded = 0;
+      more = false;
+      player.eq.BufferLoad(buffer.Header(), more);
+      const std::vector<int16_t> got = buffer.As<int16_t>();
+      out.insert(out.end(), got.begin(), got.end());
+    }
+    ASSERT_EQ(out.size(), in.size() + 2 * kN / 4);
+    const double gain = std::pow(10.0, 6 / 20.0) / 2;
+    for (size_t i = 0; i < out.size(); ++i) {
+      const long src = static_cast<long>(i) - 2 * kN / 4;
+      const int want = src < 0 ? 0 : static_cast<int>(std::trunc(in[src] * gain));
+      ASSERT_LE(std::abs(out[i] - want), 1) << "sample " << i;
+    }
+    player.eq.SetInput(nullptr);
+  }
+}
+
 TEST(Equalizer, DisabledPassesUntouchedAndReenablingStartsWithoutHistory) {
   PlayerEqualizer player;
   const std::vector<int16_t> loud = StereoSine(440, 20000, kBufferFrames);

@@ -145,7 +145,9 @@ TEST(FFTFilter, ALastBufferShorterThanABlockComesOutDelayedNeverAsSilence) {
         int worst = 0;
         for (size_t i = 0; i < out.size(); ++i) worst = std::max(worst, std::abs(out[i] - expected[i]));
         EXPECT_LE(worst, 1);
-        if (!bands) EXPECT_LE(WorstFlatDeviation(in, out, 2, 32), 1);
+        if (!bands) {
+          EXPECT_LE(WorstFlatDeviation(in, out, 2, 32), 1);
+        }
       }
     }
   }

@@ -153,10 +153,11 @@ TEST_F(RenderTest, OptionsShapeTheOutput) {
   EXPECT_TRUE(RenderedSamples(odd, oddSamples, channels, rate));
   EXPECT_EQ(oddSamples.size(), source.size());
 
-  // The player's defaults run the equalizer flat; raised bands make the sound louder.
+  // The player's defaults run the equalizer flat; raised bands make the sound louder. The
+  // equalizer's 32 frames of delay follow the song's end.
   const std::vector<int16_t> flat = RenderSamples("", input, channels, rate);
   const std::vector<int16_t> raised = RenderSamples("--eq 6,6,6,6,6,6,6", input, channels, rate);
-  EXPECT_EQ(flat.size(), source.size());
+  EXPECT_EQ(flat.size(), source.size() + 32 * 2);
   EXPECT_NEAR(Rms(flat) / Rms(source), 1.0, 0.02);
   EXPECT_GT(Rms(raised) / Rms(flat), 1.4);
 }
@@ -187,8 +188,8 @@ TEST_F(RenderTest, TheOutputsBufferSizeChangesNoSample) {
 
 // Lengths that are no whole number of milliseconds, at both rates the player meets most:
 // without the equalizer the render is the source to its last sample; with the flat equalizer
-// it is the source through the flat gain, delayed by the filter's N/4 = 32 frames, to the
-// last sample, the filler at the end bringing the delayed source on.
+// it is the source through the flat gain, delayed by the filter's N/4 = 32 frames, to its last
+// sample, which the filter's tail brings out after the end.
 TEST_F(RenderTest, WavesRenderToTheirSourceToTheLastSample) {
   const double flatGain = std::pow(10.0, 6.0 / 20) / 2;
   const int delay = 32;
@@ -217,8 +218,8 @@ TEST_F(RenderTest, WavesRenderToTheirSourceToTheLastSample) {
                              source.begin() + static_cast<long>(head)));
 
       const std::vector<int16_t> flat = RenderSamples("", input, channels, outRate);
-      ASSERT_GE(flat.size(), source.size());
-      ASSERT_LE(flat.size(), source.size() + 4);
+      ASSERT_GE(flat.size(), source.size() + delay * f.Channels);
+      ASSERT_LE(flat.size(), source.size() + delay * f.Channels + 4);
       int worst = 0;
       for (size_t i = head + delay * f.Channels; i < flat.size(); ++i) {
         const size_t from = i - delay * f.Channels;

@@ -2,6 +2,7 @@
 // filler, seeking, play length, volume and panning, fade-out, looping and the queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "engine/Errors.h"
+#include "platform/mpegdec/PlainDecode.h"
 #include "sources/AudioFile.h"
 #include "tests/sources/AudioFileFixtures.h"
 #include "tests/sources/MpegFixtures.h"
@@ -323,6 +325,38 @@ TEST_F(AudioFileTest, LoopingHeadersReplayTheFileFromItsStart) {
     // The single play was read on past its end and so includes the 4-byte filler.
     EXPECT_EQ(total, 2 * (once - 4));
   }
+}
+
+// A VBR header whose count is short of the frames that follow: what the decoder still
+// delivers past the length is played, not silenced, and the length follows it.
+TEST_F(AudioFileTest, AudioPastAnMpegLengthIsPlayedAndCorrectsTheLength) {
+  TMpegFixtures mpeg;
+  if (!mpeg.Available()) GTEST_SKIP() << "sox and lame are needed to make MP3 fixtures";
+  std::vector<uint8_t> bytes = ReadFileBytes(mpeg.Encode("xing.mp3", 44100, 2, 2.0, "-V 4"));
+  const auto xing = std::search(bytes.begin(), bytes.end(), std::begin("Xing"), std::end("Xing") - 1);
+  ASSERT_NE(xing, bytes.end());
+  ASSERT_NE(xing[7] & 1, 0) << "the header holds a frame count";
+  const uint32_t frames = static_cast<uint32_t>(xing[8] << 24 | xing[9] << 16 | xing[10] << 8 | xing[11]);
+  const uint32_t claimed = frames / 2;
+  for (int i = 0; i < 4; ++i) xing[8 + i] = static_cast<uint8_t>(claimed >> (24 - 8 * i));
+  const std::string name = Dir.File("short-count.mp3");
+  WriteFileBytes(name, bytes);
+  std::vector<uint8_t> decoded;
+  ASSERT_GT(Mpg123PlainDecode(name, &decoded), 0);
+  const std::vector<int16_t> reference = wavtest::AsSamples(decoded);
+
+  TMMAudioFile file;
+  file.SetFileName(name);
+  ASSERT_EQ(file.FileFrames(), static_cast<int64_t>(claimed) * 1152) << "the header's count is taken";
+  Play(file);
+  size_t after = 0;
+  const std::vector<int16_t> s = DataUntilEnd(ReadCalls(file, 4096), after);
+  ASSERT_EQ(s.size(), reference.size());
+  const size_t rise = 2 * (44 + 1);
+  EXPECT_TRUE(std::equal(s.begin() + static_cast<long>(rise), s.end(), reference.begin() + static_cast<long>(rise)));
+  EXPECT_EQ(file.FileFrames(), static_cast<int64_t>(reference.size() / 2));
+  EXPECT_EQ(file.PlayFrames(), file.FileFrames());
+  EXPECT_EQ(file.Playlength(), std::lround(reference.size() / 2 * 1000.0 / 44100));
 }
 
 TEST_F(AudioFileTest, ChoosesTheReaderByContentNeverByName) {
