@@ -32,6 +32,8 @@ struct TCueItemResult {
 };
 
 std::string CueItemName(std::string_view CuePath, int Track);
+// The sample (per channel) a cue time in 1/75 s stands for at Rate, to the nearest.
+inline int64_t CueFrameToSample(long Frame, int32_t Rate) { return (int64_t{Frame} * Rate + CueFramesPerSecond / 2) / CueFramesPerSecond; }
 // Only when the text before the last '#' ends in ".cue" (any case) and the text after it is a
 // track number 1..99 in decimal digits alone.
 std::optional<TCueItemName> ParseCueItemName(std::string_view Item);

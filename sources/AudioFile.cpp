@@ -251,32 +251,35 @@ int64_t TMMCustomAudioFile::ReaderFrame() const {
   }
 }
 
-int32_t TMMCustomAudioFile::Position() const {
-  if (FStartedFile && FPWaveFormat != nullptr) return FramesToMs(CurrentFrame());
-  return FramesToMs(ReaderFrame());
+int64_t TMMCustomAudioFile::PositionFrames() const {
+  return FStartedFile && FPWaveFormat != nullptr ? CurrentFrame() : ReaderFrame();
 }
 
+int32_t TMMCustomAudioFile::Position() const { return FramesToMs(PositionFrames()); }
+
 // Seeks the reader and answers the frame it stands at: an MPEG reader stops at frames.
-int64_t TMMCustomAudioFile::SeekReader(int32_t Ms) {
+int64_t TMMCustomAudioFile::SeekReader(int64_t Frame) {
   if (FileType() == ftMpeg) {
-    const double perFrame = MsPerFrame();
-    FMpeg->SetPosition(perFrame > 0 ? static_cast<int32_t>(std::lround(Ms / perFrame)) : 0);
+    const int64_t perFrame = FMpeg->SamplesPerFrame();
+    FMpeg->SetPosition(perFrame > 0 ? static_cast<int32_t>(std::min<int64_t>((Frame + perFrame / 2) / perFrame, INT32_MAX)) : 0);
   } else if (FileType() == ftCodec) {
-    FCodec->SetPositionSamples(MsToFrames(Ms));
+    FCodec->SetPositionSamples(Frame);
   } else {
-    FWaveFile->Wave()->SetPosition(Ms);
+    FWaveFile->Wave()->SetPositionSamples(static_cast<int32_t>(std::min<int64_t>(Frame, INT32_MAX)));
   }
   return std::min(ReaderFrame(), FPlayFrames.load());
 }
 
-void TMMCustomAudioFile::SetPosition(int32_t Ms) {
+void TMMCustomAudioFile::SetPosition(int32_t Ms) { SetPositionFrames(MsToFrames(MinMax(Ms, 0, Playlength()))); }
+
+void TMMCustomAudioFile::SetPositionFrames(int64_t Frame) {
   if (Empty()) return;
-  Ms = MinMax(Ms, 0, Playlength());
+  Frame = std::clamp<int64_t>(Frame, 0, FPlayFrames);
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  const int64_t frame = SeekReader(Ms);
+  const int64_t frame = SeekReader(Frame);
   if (!FStartedFile) {
     // The readers go back to where they were opened when they start; the seek is redone then.
-    FPendingSeek = Ms;
+    FPendingSeek = Frame;
     return;
   }
   ResetConverters();
@@ -298,8 +301,13 @@ void TMMCustomAudioFile::StartBookkeeping(int64_t AtFrame) {
 
 void TMMCustomAudioFile::SetPlaylength(int32_t Ms) {
   if (FStartedFile) return;
-  FPlayFollowsFile = Ms >= FileLength();
-  FPlayFrames = FPlayFollowsFile ? FFileFrames.load() : MsToFrames(Max(Ms, 0));
+  SetPlayFrames(Ms >= FileLength() ? FFileFrames.load() : MsToFrames(Max(Ms, 0)));
+}
+
+void TMMCustomAudioFile::SetPlayFrames(int64_t Frames) {
+  if (FStartedFile) return;
+  FPlayFollowsFile = Frames >= FFileFrames;
+  FPlayFrames = FPlayFollowsFile ? FFileFrames.load() : std::max<int64_t>(Frames, 0);
   SetFadeParams(FFadeInDuration, FFadeOutDuration, FFadeOutPosition);
 }
 
@@ -485,7 +493,7 @@ void TMMCustomAudioFile::Started() {
 
 void TMMCustomAudioFile::Stopped() {
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  if (FStartedFile) FPendingSeek = Position();
+  if (FStartedFile) FPendingSeek = CurrentFrame();
   FStartedFile = false;
   FEndOfData = FFillerSent = true;
   RestoreFadeOut();
@@ -555,7 +563,10 @@ void TMMCustomAudioFile::BufferLoad(PWaveHdr lpWaveHdr, bool& MoreBuffers) {
     pcmVolumeFade(FPWaveFormat, header->lpData, count, FFadeList);
   }
   MoreBuffers = more;
-  if (header->dwBytesRecorded > 0 && more) {
+  // A play length short of the file ends in the buffer that reaches it, not with an empty
+  // buffer and its filler after it: a stretch of a file (a cue track) ends at its last sample.
+  const bool lengthReached = !FPlayFollowsFile && FBytesDelivered >= FBytesToDeliver;
+  if (header->dwBytesRecorded > 0 && more && !lengthReached) {
     if (!FFadeOutPending || CurrentFrame() < FadeOutStartFrame() + MsToFrames(FFadeOutDuration)) return;
   }
   EndOfData(header, MoreBuffers);

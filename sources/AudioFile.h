@@ -62,9 +62,13 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   int32_t Playlength() const { return FramesToMs(FPlayFrames); }
   // Only while not started. A value at or past the file length plays the whole file.
   void SetPlaylength(int32_t Ms);
-  // The same lengths in sample frames of the file (at SampleRate).
+  // The same in sample frames of the file (at SampleRate), for stretches that must start and
+  // end at an exact sample (a cue sheet's tracks).
   int64_t FileFrames() const { return FFileFrames; }
   int64_t PlayFrames() const { return FPlayFrames; }
+  int64_t PositionFrames() const;
+  void SetPositionFrames(int64_t Frame);
+  void SetPlayFrames(int64_t Frames);
   int32_t FadeInDuration() const { return FFadeInDuration; }
   void SetFadeInDuration(int32_t Ms) { SetFadeParams(Ms, FFadeOutDuration, FFadeOutPosition); }
   int32_t FadeOutDuration() const { return FFadeOutDuration; }
@@ -146,7 +150,7 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   void DeliverFiller(PWaveHdr Header);
   void EndOfData(PMMWaveHdr Header, bool& MoreBuffers);
   double MsPerFrame() const;
-  int64_t SeekReader(int32_t Ms);
+  int64_t SeekReader(int64_t Frame);
   void Changed();
 
   // Read by Position from the main thread while the worker delivers.
@@ -182,7 +186,7 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   bool FFadingOut = false;
   bool FFadeOutPending = false;
   // A seek made while not started, redone when the readers start.
-  int32_t FPendingSeek = -1;
+  int64_t FPendingSeek = -1;
   std::recursive_mutex FLock;
   std::unique_ptr<TMMWaveFile> FWaveFile;
   std::unique_ptr<TMMMPEGFile> FMpeg;
