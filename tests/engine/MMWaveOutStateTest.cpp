@@ -1,7 +1,9 @@
 // TMMWaveOut's properties, states and error paths.
+#include <filesystem>
 #include <thread>
 
 #include "WaveOutFixture.h"
+#include "engine/DSPThread.h"
 #include "engine/Errors.h"
 #include "engine/LibraryTexts.h"
 #include "platform/msgloop/AppHooks.h"
@@ -196,7 +198,20 @@ struct THeldRefill {
   }
 };
 
-TEST_F(WaveOutTest, StopDuringRefillCompletesAfterItWithOneStop) {
+// Releases a held refill from another thread after a while, as a slow source would end it.
+class TLateRelease {
+ public:
+  explicit TLateRelease(THeldRefill& Held) : FThread([&Held] {
+    SleepMs(50);
+    Held.Release.SetEvent();
+  }) {}
+  ~TLateRelease() { FThread.join(); }
+
+ private:
+  std::thread FThread;
+};
+
+TEST_F(WaveOutTest, StopDuringRefillWaitsForItAndStopsBeforeReturning) {
   Build("null", SineBytes(44100, 2, 5 * 44100));
   Out->SetCallBackMode(cmThread);
   Out->SetNumBuffers(2);
@@ -206,17 +221,19 @@ TEST_F(WaveOutTest, StopDuringRefillCompletesAfterItWithOneStop) {
   Out->OnStop = [&](TComponent*) { events.push_back("stop"); };
   Out->Start();
   ASSERT_EQ(held.Entered.WaitFor(5000), wrSignaled);
-  Out->Stop();
-  EXPECT_TRUE(Out->InState(wosPlay));  // deferred until the refill is done
-  held.Release.SetEvent();
-  ASSERT_TRUE(PumpUntilStopped());
-  PumpUntil([] { return false; }, 100);
+  {
+    TLateRelease release(held);
+    Out->Stop();
+  }
+  EXPECT_FALSE(Out->InState(wosPlay));
   EXPECT_TRUE(held.OnWorker);
   EXPECT_EQ(events, (std::vector<std::string>{"refill", "stop"}));
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(events, (std::vector<std::string>{"refill", "stop"})) << "one stop, and only one";
   EXPECT_TRUE(Out->InState(wosOpen));
 }
 
-TEST_F(WaveOutTest, CloseWhileStopPendingClosesWhenTheStopCompletes) {
+TEST_F(WaveOutTest, CloseDuringRefillReturnsClosed) {
   Build("null", SineBytes(44100, 2, 5 * 44100));
   Out->SetCallBackMode(cmThread);
   Out->SetNumBuffers(2);
@@ -227,12 +244,74 @@ TEST_F(WaveOutTest, CloseWhileStopPendingClosesWhenTheStopCompletes) {
   Out->OnClose = [&](TComponent*) { events.push_back("close"); };
   Out->Start();
   ASSERT_EQ(held.Entered.WaitFor(5000), wrSignaled);
-  Out->Close();
-  EXPECT_FALSE(Out->InState(wosClose));
-  held.Release.SetEvent();
-  ASSERT_TRUE(PumpUntil([this] { return Out->InState(wosClose); }, 5000));
+  {
+    TLateRelease release(held);
+    Out->Close();
+  }
+  EXPECT_TRUE(Out->InState(wosClose));
   EXPECT_EQ(events, (std::vector<std::string>{"refill", "stop", "close"}));
   EXPECT_EQ(Out->Handle(), nullptr);
+  EXPECT_NO_THROW(Out->SetBufferSize(8192)) << "the next song may set up the output at once";
+}
+
+// A refill that waits for the main thread (an event it synchronises) while the main thread
+// stops the output: the stop serves it instead of waiting for ever.
+TEST_F(WaveOutTest, StopServesARefillThatWaitsForTheMainThread) {
+  Build("null", SineBytes(44100, 2, 5 * 44100));
+  Out->SetCallBackMode(cmThread);
+  Out->SetNumBuffers(2);
+  std::vector<std::string> events;
+  TEvent entered(true, false);
+  Source->BeforePull = [&](int Pull) {
+    if (Pull != 3) return;
+    entered.SetEvent();
+    SleepMs(20);
+    RunOnMainThread([&] { events.push_back("synchronised"); });
+  };
+  Out->OnStop = [&](TComponent*) { events.push_back("stop"); };
+  Out->Start();
+  ASSERT_EQ(entered.WaitFor(5000), wrSignaled);
+  Out->Stop();
+  EXPECT_EQ(events, (std::vector<std::string>{"synchronised", "stop"}));
+}
+
+TEST_F(WaveOutTest, AStopLeftFromARunThatEndedDoesNotStopTheNextRun) {
+  Build("null", SineBytes(44100, 2, 1024));  // one buffer
+  Out->SetCallBackMode(cmThread);
+  Out->SetBufferSize(4096);
+  Out->SetTimeFormat(tfSample);
+  Out->Start();
+  // The run ends on the worker, which posts the stop; the main thread does not take it yet.
+  const uint32_t until = GetTickCount() + 5000;
+  while (Out->Position() < 1024 && static_cast<int32_t>(until - GetTickCount()) > 0) SleepMs(1);
+  SleepMs(100);
+  Out->Stop();
+  EXPECT_EQ(Stops, 1);
+  Out->SetLooping(true);  // the next run never ends by itself
+  Out->Start();
+  PumpMessages();
+  EXPECT_TRUE(Out->InState(wosPlay));
+  EXPECT_EQ(Stops, 1);
+  Out->Close();
+}
+
+TEST_F(WaveOutTest, ADeviceThatFailsToCloseEndsClosedWithoutItsWorker) {
+  const std::filesystem::path gone = FDir / "gone";
+  std::filesystem::create_directory(gone);
+  Build("capture:" + (gone / "out.wav").string() + ",fast", SineBytes(44100, 2, 4410));
+  Out->SetCallBackMode(cmThread);
+  Out->Open();
+  std::filesystem::remove_all(gone);  // the capture file cannot be completed
+  Out->Close();
+  EXPECT_EQ(Errors, 1);
+  EXPECT_TRUE(Out->InState(wosClose));
+  EXPECT_EQ(Out->Handle(), nullptr);
+  EXPECT_TRUE(PumpUntil([] { return ThreadList().empty(); }, 5000)) << "the worker has ended";
+  std::filesystem::create_directory(gone);
+  Out->Start();
+  EXPECT_TRUE(Out->InState(wosPlay)) << "usable again";
+  Out->Close();
+  EXPECT_EQ(Errors, 1);
 }
 
 TEST_F(WaveOutTest, DestroyingDuringARefillWaitsForIt) {
