@@ -331,6 +331,7 @@ void TMusicPlayer::WaveOutStop() {
 
 void TMusicPlayer::WaveOutError() {
   JSongLabel->setText("Error Reading " + FileNameText(FEngine.FileName()) + " or Device is busy.");
+  JSongLabel->setToolTip(QString::fromStdString(FEngine.ErrorText()));
   FPlayRequested = false;
   FEngine.Stop();
   FEngine.Close();

@@ -93,8 +93,8 @@ class TScriptedEngine : public IPlayerEngine {
   TMMEqualizer Equalizer;
 };
 
-// A PCM wave file with the given format and a quarter second of silence.
-inline void WriteWave(const std::string& Path, int Rate, int Bits, int Channels) {
+// A PCM wave file with the given format and Seconds of silence.
+inline void WriteWave(const std::string& Path, int Rate, int Bits, int Channels, double Seconds = 0.25) {
   TWaveFormatEx Format{};
   Format.wFormatTag = 1;
   Format.nChannels = static_cast<uint16_t>(Channels);
@@ -102,7 +102,7 @@ inline void WriteWave(const std::string& Path, int Rate, int Bits, int Channels)
   Format.wBitsPerSample = static_cast<uint16_t>(Bits);
   Format.nBlockAlign = static_cast<uint16_t>(Channels * ((Bits + 7) / 8));
   Format.nAvgBytesPerSec = Format.nBlockAlign * Format.nSamplesPerSec;
-  const uint32_t Data = Format.nAvgBytesPerSec / 4 / Format.nBlockAlign * Format.nBlockAlign;
+  const uint32_t Data = static_cast<uint32_t>(Format.nAvgBytesPerSec * Seconds) / Format.nBlockAlign * Format.nBlockAlign;
   std::ofstream Out(Path, std::ios::binary);
   auto U32 = [&](uint32_t V) { Out.write(reinterpret_cast<const char*>(&V), 4); };
   Out.write("RIFF", 4);
