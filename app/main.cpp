@@ -7,13 +7,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
-#include <cstdio>
-#include <exception>
 
 #include "app/PlayListCDReader.h"
 #include "app/PlayListLink.h"
 #include "app/MusicPlayer.h"
 #include "app/PlayerChain.h"
+#include "app/ProgramExit.h"
 #include "app/SingleInstance.h"
 #include "platform/msgloop/MessageBox.h"
 #include "platform/msgloop/MessageQueue.h"
@@ -93,7 +92,7 @@ int RunFirstCopy(QApplication& App, TSingleInstance& Instance, const std::string
 
 int main(int argc, char** argv) {
   const std::string CommandLine = CommandLineOf(argc, argv);
-  try {
+  return RunProgram("tarq-player", [&] {
     QApplication App(argc, argv);
     TSingleInstance Instance;
     if (!Instance.Acquire()) {
@@ -103,8 +102,5 @@ int main(int argc, char** argv) {
       return 0;
     }
     return RunFirstCopy(App, Instance, CommandLine);
-  } catch (const std::exception& Error) {
-    std::fprintf(stderr, "tarq-player: %s\n", Error.what());
-    return 0;
-  }
+  });
 }
