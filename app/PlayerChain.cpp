@@ -218,6 +218,10 @@ void TPlayerChain::SetBuffers(int32_t Size, int32_t Count) {
 }
 std::string TPlayerChain::FileName() const { return F->AudioFile.FileName(); }
 void TPlayerChain::SetFileName(const std::string& Name) {
+  // The file is exchanged only behind a closed output: freed under a running refill it would be
+  // read after it is gone, and loaded into an open chain its own stages are never opened, so
+  // the next start delivered one silent frame and ended (the player skipped the song).
+  if (!F->WaveOut.InState(wosClose)) Close();
   try {
     F->AudioFile.SetFileName(Name);
   } catch (const EMMError&) {

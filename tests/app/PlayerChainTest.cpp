@@ -127,3 +127,18 @@ TEST_F(PlayerChainRunTest, AFailureOnTheOutputsWorkerReachesTheWindowOnTheMainTh
   Player->btnPlayClick();
   EXPECT_TRUE(Chain->Playing()) << "usable again";
 }
+
+TEST_F(PlayerChainRunTest, ASongLoadedAfterAStopStartsFromItsFirstSample) {
+  WriteWave(File("a.wav"), 44100, 16, 2, 3.0);
+  WriteWave(File("b.wav"), 44100, 16, 2, 3.0);
+  List.Items = {File("a.wav"), File("b.wav")};
+  Player->btnPlayClick();
+  Player->btnStopClick();
+  Player->btnNextClick();  // loads b without playing
+  ASSERT_EQ(Chain->FileName(), File("b.wav"));
+  Player->btnPlayClick();  // the focused row: a
+  EXPECT_TRUE(Chain->Playing());
+  EXPECT_EQ(Chain->FileName(), File("a.wav"));
+  // The first fill took a whole set of buffers of the song, not one silent frame.
+  EXPECT_GT(Chain->FilePosition(), 500);
+}
