@@ -99,6 +99,9 @@ void TMusicPlayer::btnPreviousClick() {
     OpenItem(Name);
   else
     ResetPlayer();
+  // The output's stop comes inside the calls above. Left set, it would swallow the end of the
+  // song that a Previous on a paused song resumes, and the player would stay lit in silence.
+  FStopExpected = false;
 }
 
 void TMusicPlayer::btnPauseClick() {
