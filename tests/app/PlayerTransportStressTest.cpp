@@ -36,24 +36,7 @@ void WriteTone(const std::string& Path, double Frequency) {
   std::vector<int16_t> Samples(static_cast<size_t>(Frames) * 2);
   for (int f = 0; f < Frames; ++f)
     Samples[2 * f] = Samples[2 * f + 1] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * Frequency * f / kRate));
-  TWaveFormatEx Format{};
-  Format.wFormatTag = 1;
-  Format.nChannels = 2;
-  Format.nSamplesPerSec = kRate;
-  Format.wBitsPerSample = 16;
-  Format.nBlockAlign = kFrameBytes;
-  Format.nAvgBytesPerSec = kRate * kFrameBytes;
-  const uint32_t Data = static_cast<uint32_t>(Samples.size() * 2);
-  std::ofstream Out(Path, std::ios::binary);
-  auto U32 = [&](uint32_t V) { Out.write(reinterpret_cast<const char*>(&V), 4); };
-  Out.write("RIFF", 4);
-  U32(36 + Data);
-  Out.write("WAVEfmt ", 8);
-  U32(16);
-  Out.write(reinterpret_cast<const char*>(&Format), 16);
-  Out.write("data", 4);
-  U32(Data);
-  Out.write(reinterpret_cast<const char*>(Samples.data()), Data);
+  WritePcmWave(Path, kRate, 16, 2, std::string(reinterpret_cast<const char*>(Samples.data()), Samples.size() * 2));
 }
 
 // Which song's tone a buffer carries, by counting zero crossings of the left channel; -1 for a
