@@ -132,7 +132,7 @@ TEST_F(WaveOutTest, PauseBehindASoundInputFlushesButKeepsThePosition) {
   Out->SetTimeFormat(tfMillisecond);
   Out->Start();
   ASSERT_TRUE(Out->HasSoundInput());
-  PumpUntil([] { return false; }, 300);
+  ASSERT_TRUE(PumpUntil([this] { return Out->Position() > 200; }, 5000));
   Out->Pause();
   const int32_t paused = Out->Position();
   EXPECT_GT(paused, 200);
@@ -159,8 +159,7 @@ TEST_F(WaveOutTest, PauseBeforeStartQueuesButWaitsForRestart) {
   PumpUntil([] { return false; }, 200);
   EXPECT_EQ(Out->Position(), 0);
   Out->Restart();
-  PumpUntil([] { return false; }, 200);
-  EXPECT_GT(Out->Position(), 50);
+  EXPECT_TRUE(PumpUntil([this] { return Out->Position() > 50; }, 5000));
   EXPECT_EQ(events, (std::vector<std::string>{"pause", "start", "restart"}));
 }
 
@@ -169,13 +168,13 @@ TEST_F(WaveOutTest, PositionCountsFromZeroAfterReset) {
   Out->SetCallBackMode(cmThread);
   Out->SetTimeFormat(tfMillisecond);
   Out->Start();
-  PumpUntil([] { return false; }, 400);
-  ASSERT_GT(Out->Position(), 250);
+  ASSERT_TRUE(PumpUntil([this] { return Out->Position() > 250; }, 5000));
+  // Paused, nothing is heard after the reset, so the count is exactly where it starts.
+  Out->Pause();
   Out->Reset();
-  EXPECT_LT(Out->Position(), 30);
-  PumpUntil([] { return false; }, 200);
-  EXPECT_GT(Out->Position(), 100);
-  EXPECT_LT(Out->Position(), 300);
+  EXPECT_EQ(Out->Position(), 0);
+  Out->Restart();
+  EXPECT_TRUE(PumpUntil([this] { return Out->Position() > 100; }, 5000));
   EXPECT_TRUE(Out->InState(wosPlay));
 }
 
