@@ -57,9 +57,23 @@ void Raise(QWidget& Window) {
   Window.activateWindow();
 }
 
+// Serves the components' message queue from the Qt loop. Any thread wakes it by posting it an
+// event, which it never looks at: the queue itself carries everything between the threads.
+class TQueuePump : public QObject {
+ public:
+  void Wake() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+
+ protected:
+  bool event(QEvent*) override {
+    PumpMessages();
+    return true;
+  }
+};
+
 int RunFirstCopy(QApplication& App, TSingleInstance& Instance, const std::string& CommandLine) {
   App.setApplicationName("Tarq Player");
-  SetWakeupHook([] { QMetaObject::invokeMethod(qApp, [] { PumpMessages(); }, Qt::QueuedConnection); });
+  TQueuePump Pump;
+  SetWakeupHook([&Pump] { Pump.Wake(); });
   SetMessageBoxHandler([](const std::string& Text, const std::string& Caption, uint32_t) {
     QMessageBox::warning(nullptr, QString::fromStdString(Caption), QString::fromStdString(Text));
   });
