@@ -26,5 +26,5 @@ function(tarq_test_suite name)
     TARQ_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"
     TARQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARQ_AUDIO_DEVICE=null" LABELS ${name})
+    PROPERTIES LABELS ${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARQ_AUDIO_DEVICE=null")
 endfunction()

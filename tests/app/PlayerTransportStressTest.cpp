@@ -193,6 +193,7 @@ class PlayerTransportStress : public ::testing::TestWithParam<TStressRun> {
         Player->StopClick();
         Player->SetStopExpected(StopExpected);
         List.Items.clear();
+        List.Cursor = List.Focused = 0;
         return "New list";
       }
       default:
