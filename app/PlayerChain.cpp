@@ -1,5 +1,8 @@
 #include "app/PlayerChain.h"
 
+#include <atomic>
+#include <utility>
+
 #include "dsp/Equalizer.h"
 #include "dsp/FFTWindow.h"
 #include "dsp/Volume.h"
@@ -7,9 +10,20 @@
 #include "engine/Errors.h"
 #include "engine/MMWaveOut.h"
 #include "engine/RingBuffer.h"
+#include "platform/msgloop/MessageQueue.h"
 #include "sources/AudioFile.h"
 #include "sources/CDReader.h"
 #include "sources/PCMConverter.h"
+
+namespace {
+
+// Posted to the chain's own window by events met on a worker thread; each carries the run of
+// the output it belongs to.
+constexpr uint32_t kOutputFailed = 0x8101;
+constexpr uint32_t kOutputStarted = 0x8102;
+constexpr uint32_t kOutputStopped = 0x8103;
+
+}  // namespace
 
 struct TPlayerChain::TParts {
   TMMAudioFile AudioFile;
@@ -21,7 +35,26 @@ struct TPlayerChain::TParts {
   // None when the CD library cannot be loaded: files still play.
   std::unique_ptr<TMMCDReader> CDReader;
   TMMRingBuffer RingBuffer;
-  int ErrorsRaised = 0;
+  // Main thread only, but for Run and the window's handle, which workers read to post.
+  std::unique_ptr<THiddenWindow> Window;
+  int CallDepth = 0;  // calls through the chain running now (they nest through the events)
+  bool Failed = false;
+  std::string Failure;
+  bool Reporting = false;
+  std::string LastError;
+  // Changes with every start, stop and close: what a worker posted for an earlier run is moot.
+  std::atomic<uint32_t> Run{0};
+};
+
+class TPlayerChain::TCallScope {
+ public:
+  explicit TCallScope(TParts& Parts) : FParts(Parts) { ++FParts.CallDepth; }
+  ~TCallScope() { --FParts.CallDepth; }
+  TCallScope(const TCallScope&) = delete;
+  TCallScope& operator=(const TCallScope&) = delete;
+
+ private:
+  TParts& FParts;
 };
 
 TPlayerChain::TPlayerChain() : F(std::make_unique<TParts>()) {
@@ -62,61 +95,133 @@ TPlayerChain::TPlayerChain() : F(std::make_unique<TParts>()) {
   F->Connector.SetAutoConvert(false);
   F->Connector.SetSynchronize(false);
   F->Connector.SetInput(&F->WaveOut);
-  F->WaveOut.OnStart = [this](TComponent*) { if (OnStart) OnStart(); };
-  F->WaveOut.OnStop = [this](TComponent*) { if (OnStop) OnStop(); };
-  F->WaveOut.OnError = [this](TComponent*) {
-    ++F->ErrorsRaised;
-    if (OnError) OnError();
+  F->Window = std::make_unique<THiddenWindow>([this](TMessage& Message) { WindowProc(Message); });
+  // The output raises start and stop on the main thread when it is called there; anything raised
+  // on a worker is posted, so the window only ever hears of it on the main thread.
+  F->WaveOut.OnStart = [this](TComponent*) {
+    if (!IsMainThread()) PostMessage(F->Window->Handle(), kOutputStarted, F->Run);
+    else if (OnStart) OnStart();
   };
+  F->WaveOut.OnStop = [this](TComponent*) {
+    if (!IsMainThread()) PostMessage(F->Window->Handle(), kOutputStopped, F->Run);
+    else if (OnStop) OnStop();
+  };
+  F->WaveOut.OnError = [this](TComponent*) { OutputFailed(); };
 }
 
 TPlayerChain::~TPlayerChain() {
   F->WaveOut.OnStart = nullptr;
   F->WaveOut.OnStop = nullptr;
   F->WaveOut.OnError = nullptr;
-  F->WaveOut.Stop();
-  F->WaveOut.Close();
+  F->WaveOut.Close();  // stops first, waits for the refills and the worker, and never throws
+  F->Window.reset();
 }
+
+void TPlayerChain::NextRun() { F->Run = F->Run + 1; }
+
+// An error met inside a call through the chain is raised when that call returns; one met
+// elsewhere (a refill on the worker, the output's own stop message) is posted for the main loop.
+void TPlayerChain::OutputFailed() {
+  if (IsMainThread() && F->CallDepth > 0) {
+    F->Failed = true;
+    return;
+  }
+  PostMessage(F->Window->Handle(), kOutputFailed, F->Run);
+}
+
+void TPlayerChain::WindowProc(TMessage& Message) {
+  if (Message.WParam != F->Run) return;
+  switch (Message.Msg) {
+    case kOutputFailed: return Report("");
+    case kOutputStarted: return OnStart ? OnStart() : void();
+    case kOutputStopped: return OnStop ? OnStop() : void();
+    default: return;
+  }
+}
+
+void TPlayerChain::Report(const std::string& Why) {
+  // The window answers an error by stopping and closing; a failure in there comes from the same
+  // fault and is not raised again.
+  if (F->Reporting) return;
+  F->LastError = Why;
+  if (!OnError) return;
+  F->Reporting = true;
+  try {
+    OnError();
+  } catch (...) {
+    F->Reporting = false;
+    throw;
+  }
+  F->Reporting = false;
+}
+
+std::string TPlayerChain::ErrorText() const { return F->LastError; }
 
 bool TPlayerChain::Playing() const { return F->WaveOut.InState(wosPlay) && !F->WaveOut.InState(wosPause); }
 bool TPlayerChain::Paused() const { return F->WaveOut.InState(wosPause); }
-// A failing device call is reported through the error event, once; nothing escapes into the
-// window's handlers.
+// Whatever fails in a call (an exception, or an error the output raised and handled itself)
+// comes out as one OnError once the outermost call through the chain returns; nothing escapes
+// into the window's handlers.
 void TPlayerChain::Reported(const std::function<void()>& Call) {
-  const int Before = F->ErrorsRaised;
-  try {
-    Call();
-  } catch (const std::exception&) {
-    if (F->ErrorsRaised == Before && OnError) OnError();
+  {
+    TCallScope Scope(*F);
+    try {
+      Call();
+    } catch (const std::exception& Error) {
+      F->Failed = true;
+      if (F->Failure.empty()) F->Failure = Error.what();
+    } catch (...) {
+      F->Failed = true;
+    }
   }
+  if (F->CallDepth > 0 || !std::exchange(F->Failed, false)) return;
+  Report(std::exchange(F->Failure, std::string()));
 }
 
-void TPlayerChain::Start() { Reported([this] { F->WaveOut.Start(); }); }
+void TPlayerChain::Start() {
+  Reported([this] {
+    NextRun();
+    F->WaveOut.Start();
+  });
+}
 void TPlayerChain::Pause() { Reported([this] { F->WaveOut.Pause(); }); }
 void TPlayerChain::Restart() { Reported([this] { F->WaveOut.Restart(); }); }
 
-// Stopping and closing are how the player recovers from errors: a failure there has nothing
-// left to undo and is not reported again.
+// Both return once the device, its worker and every refill are done, so the next song's start
+// finds the output closed. A device that failed to complete (a capture file that could not be
+// finished) is reported: what was played may be lost.
 void TPlayerChain::Stop() {
-  try {
+  Reported([this] {
+    NextRun();
     F->WaveOut.Stop();
-  } catch (const std::exception&) {
-  }
+  });
 }
 
 void TPlayerChain::Close() {
-  try {
+  Reported([this] {
+    NextRun();
     F->WaveOut.Close();
-  } catch (const std::exception&) {
-  }
+  });
 }
-int32_t TPlayerChain::OutputPosition() { return F->WaveOut.Position(); }
+
+int32_t TPlayerChain::OutputPosition() {
+  int32_t Position = 0;
+  Reported([&] { Position = F->WaveOut.Position(); });
+  return Position;
+}
+
 void TPlayerChain::SetBuffers(int32_t Size, int32_t Count) {
-  F->WaveOut.SetBufferSize(Size);
-  F->WaveOut.SetNumBuffers(Count);
+  Reported([&] {
+    F->WaveOut.SetBufferSize(Size);
+    F->WaveOut.SetNumBuffers(Count);
+  });
 }
 std::string TPlayerChain::FileName() const { return F->AudioFile.FileName(); }
 void TPlayerChain::SetFileName(const std::string& Name) {
+  // The file is exchanged only behind a closed output: freed under a running refill it would be
+  // read after it is gone, and loaded into an open chain its own stages are never opened, so
+  // the next start delivered one silent frame and ended (the player skipped the song).
+  if (!F->WaveOut.InState(wosClose)) Close();
   try {
     F->AudioFile.SetFileName(Name);
   } catch (const EMMError&) {
@@ -127,18 +232,33 @@ void TPlayerChain::SetFileName(const std::string& Name) {
   // The component leaves a file it cannot read unloaded.
   if (!Name.empty() && F->AudioFile.Empty()) throw EMMError(kNotAValidAudiofile);
 }
-int32_t TPlayerChain::FilePosition() { return F->AudioFile.Empty() ? -1 : F->AudioFile.Position(); }
-void TPlayerChain::SetFilePosition(int32_t Ms) { F->AudioFile.SetPosition(Ms); }
-int32_t TPlayerChain::PlayLength() { return F->AudioFile.Playlength(); }
+int32_t TPlayerChain::FilePosition() {
+  int32_t Position = -1;
+  Reported([&] { Position = F->AudioFile.Empty() ? -1 : F->AudioFile.Position(); });
+  return Position;
+}
 
+void TPlayerChain::SetFilePosition(int32_t Ms) { Reported([&] { F->AudioFile.SetPosition(Ms); }); }
+
+int32_t TPlayerChain::PlayLength() {
+  int32_t Length = 0;
+  Reported([&] { Length = F->AudioFile.Playlength(); });
+  return Length;
+}
+
+// Re-linking notifies the output, which stops: it can fail like a stop.
 void TPlayerChain::UseFileChain() {
-  F->PCMConverter.SetOutput(&F->EQ);
-  F->EQ.SetInput(&F->PCMConverter);
+  Reported([this] {
+    F->PCMConverter.SetOutput(&F->EQ);
+    F->EQ.SetInput(&F->PCMConverter);
+  });
 }
 
 void TPlayerChain::UseCDChain() {
-  F->RingBuffer.SetOutput(&F->EQ);
-  F->EQ.SetInput(&F->RingBuffer);
+  Reported([this] {
+    F->RingBuffer.SetOutput(&F->EQ);
+    F->EQ.SetInput(&F->RingBuffer);
+  });
 }
 
 bool TPlayerChain::EqualizerFedByConverter() const { return F->EQ.Input() == &F->PCMConverter; }

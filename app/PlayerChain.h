@@ -2,10 +2,14 @@
 // The player's audio chain with the settings it is stored with:
 //   file:  audio file → PCM converter → equalizer → volume → output
 //   CD:    CD reader → ring buffer → equalizer → volume → output
+// It is the window's one way to the engine: called on the main thread only, it raises its events
+// there, and every failure of the components behind it comes out as OnError with its text.
 #include <functional>
 #include <memory>
 
 #include "app/PlayerPeers.h"
+
+struct TMessage;
 
 class TPlayerChain : public IPlayerEngine {
  public:
@@ -42,9 +46,15 @@ class TPlayerChain : public IPlayerEngine {
   // Which component feeds the equalizer now (for checking the wiring).
   bool EqualizerFedByConverter() const;
   bool EqualizerFedByRingBuffer() const;
+  std::string ErrorText() const override;
 
  private:
+  class TCallScope;
   void Reported(const std::function<void()>& Call);
+  void OutputFailed();
+  void Report(const std::string& Why);
+  void NextRun();
+  void WindowProc(TMessage& Message);
   struct TParts;
   std::unique_ptr<TParts> F;
 };

@@ -67,8 +67,13 @@ class IPlayerEngine {
   // Milliseconds played.
   virtual int32_t OutputPosition() = 0;
   virtual void SetBuffers(int32_t Size, int32_t Count) = 0;
-  // Raised on the main thread.
+  // Raised on the main thread only, never on a worker. A call that fails raises OnError before
+  // it returns; a failure met while playing is raised later, from the main loop, unless the
+  // output was stopped, closed or started again meanwhile. No exception leaves these calls
+  // except SetFileName's.
   std::function<void()> OnStart, OnStop, OnError;
+  // Why the last error was raised, when known.
+  virtual std::string ErrorText() const { return ""; }
   // Audio file. Setting a name that cannot be opened raises EMMError and leaves no name.
   virtual std::string FileName() const = 0;
   virtual void SetFileName(const std::string& Name) = 0;

@@ -99,6 +99,9 @@ void TMusicPlayer::btnPreviousClick() {
     OpenItem(Name);
   else
     ResetPlayer();
+  // The output's stop comes inside the calls above. Left set, it would swallow the end of the
+  // song that a Previous on a paused song resumes, and the player would stay lit in silence.
+  FStopExpected = false;
 }
 
 void TMusicPlayer::btnPauseClick() {
@@ -331,6 +334,7 @@ void TMusicPlayer::WaveOutStop() {
 
 void TMusicPlayer::WaveOutError() {
   JSongLabel->setText("Error Reading " + FileNameText(FEngine.FileName()) + " or Device is busy.");
+  JSongLabel->setToolTip(QString::fromStdString(FEngine.ErrorText()));
   FPlayRequested = false;
   FEngine.Stop();
   FEngine.Close();

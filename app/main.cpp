@@ -7,13 +7,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
-#include <cstdio>
-#include <exception>
 
 #include "app/PlayListCDReader.h"
 #include "app/PlayListLink.h"
 #include "app/MusicPlayer.h"
 #include "app/PlayerChain.h"
+#include "app/ProgramExit.h"
 #include "app/SingleInstance.h"
 #include "platform/msgloop/MessageBox.h"
 #include "platform/msgloop/MessageQueue.h"
@@ -58,9 +57,23 @@ void Raise(QWidget& Window) {
   Window.activateWindow();
 }
 
+// Serves the components' message queue from the Qt loop. Any thread wakes it by posting it an
+// event, which it never looks at: the queue itself carries everything between the threads.
+class TQueuePump : public QObject {
+ public:
+  void Wake() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+
+ protected:
+  bool event(QEvent*) override {
+    PumpMessages();
+    return true;
+  }
+};
+
 int RunFirstCopy(QApplication& App, TSingleInstance& Instance, const std::string& CommandLine) {
   App.setApplicationName("Tarq Player");
-  SetWakeupHook([] { QMetaObject::invokeMethod(qApp, [] { PumpMessages(); }, Qt::QueuedConnection); });
+  TQueuePump Pump;
+  SetWakeupHook([&Pump] { Pump.Wake(); });
   SetMessageBoxHandler([](const std::string& Text, const std::string& Caption, uint32_t) {
     QMessageBox::warning(nullptr, QString::fromStdString(Caption), QString::fromStdString(Text));
   });
@@ -93,7 +106,7 @@ int RunFirstCopy(QApplication& App, TSingleInstance& Instance, const std::string
 
 int main(int argc, char** argv) {
   const std::string CommandLine = CommandLineOf(argc, argv);
-  try {
+  return RunProgram("tarq-player", [&] {
     QApplication App(argc, argv);
     TSingleInstance Instance;
     if (!Instance.Acquire()) {
@@ -103,8 +116,5 @@ int main(int argc, char** argv) {
       return 0;
     }
     return RunFirstCopy(App, Instance, CommandLine);
-  } catch (const std::exception& Error) {
-    std::fprintf(stderr, "tarq-player: %s\n", Error.what());
-    return 0;
-  }
+  });
 }

@@ -12,7 +12,8 @@ function(tarq_layer name)
   target_link_libraries(${name} PUBLIC ${L_DEPS})
 endfunction()
 
-# One GoogleTest executable per test folder, registered with CTest test by test.
+# One GoogleTest executable per test folder, registered with CTest test by test and labelled
+# with the suite's name (ctest -L tests_engine).
 function(tarq_test_suite name)
   cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -25,5 +26,5 @@ function(tarq_test_suite name)
     TARQ_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"
     TARQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARQ_AUDIO_DEVICE=null")
+    PROPERTIES LABELS ${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARQ_AUDIO_DEVICE=null")
 endfunction()

@@ -81,15 +81,9 @@ void TMMSpectrum::Present() {
     FShownLabel = FPeakLabel;
   }
   ++FPresented;
-  // One repaint request in flight is enough: it shows whatever frame is newest by then.
-  if (!FUpdatePending.exchange(true))
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          FUpdatePending = false;
-          update();
-        },
-        Qt::QueuedConnection);
+  // One repaint request in flight is enough: it shows whatever frame is newest by then. The
+  // request is Qt's own slot by name, so nothing made on this thread is handed to the main one.
+  if (!FUpdatePending.exchange(true)) QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
 }
 
 void TMMSpectrum::Invalidate() {
@@ -106,6 +100,7 @@ QImage TMMSpectrum::ShownFrame() {
 }
 
 void TMMSpectrum::paintEvent(QPaintEvent*) {
+  FUpdatePending = false;
   QImage frame;
   TPeakLabel label;
   {
@@ -143,7 +138,7 @@ void TMMSpectrum::mouseReleaseEvent(QMouseEvent*) {
 
 void TMMSpectrum::EndInfo() {
   if (!FInfoShown.exchange(false)) return;
-  QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
 }
 
 void TMMSpectrum::PaintInfo(QPainter& Painter) {

@@ -17,19 +17,32 @@ constexpr int kThreadTimeoutMs = 5000;
 const char* const kCallbackRefused =
     "\"CallBacks\" are called at interrupt time !\n\rThis is currently only supported under Windows 95";
 
-// Threads detached from their timer end by themselves; they are deleted once they have.
-std::mutex gRetiredLock;
-std::vector<TMMTimerThread*> gRetired;
+// Threads detached from their timer end by themselves; they are deleted once they have, at the
+// latest when the program ends (a thread left unjoined then is a leak).
+struct TRetiredThreads {
+  std::mutex Lock;
+  std::vector<TMMTimerThread*> Threads;
+
+  ~TRetiredThreads() {
+    for (TMMTimerThread* t : Threads) {
+      const uint32_t until = GetTickCount() + kThreadTimeoutMs;
+      while (!t->Finished() && static_cast<int32_t>(until - GetTickCount()) > 0) SleepMs(1);
+      if (t->Finished()) delete t;
+    }
+  }
+};
+TRetiredThreads gRetired;
 
 void Retire(TMMTimerThread* Thread) {
   std::vector<TMMTimerThread*> finished;
   {
-    std::lock_guard<std::mutex> guard(gRetiredLock);
-    if (Thread != nullptr) gRetired.push_back(Thread);
-    const auto done = std::stable_partition(gRetired.begin(), gRetired.end(),
-                                            [](TMMTimerThread* t) { return !t->Finished(); });
-    finished.assign(done, gRetired.end());
-    gRetired.erase(done, gRetired.end());
+    std::lock_guard<std::mutex> guard(gRetired.Lock);
+    std::vector<TMMTimerThread*>& threads = gRetired.Threads;
+    if (Thread != nullptr) threads.push_back(Thread);
+    const auto done =
+        std::stable_partition(threads.begin(), threads.end(), [](TMMTimerThread* t) { return !t->Finished(); });
+    finished.assign(done, threads.end());
+    threads.erase(done, threads.end());
   }
   for (TMMTimerThread* t : finished) delete t;
 }

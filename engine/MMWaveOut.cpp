@@ -74,8 +74,9 @@ TMMWaveOut::~TMMWaveOut() {
     {
       TCriticalSectionGuard guard(FLock);
       FStopping = true;
+      NextRun();
     }
-    WaitWhile([this] { return FInHandler > 0; }, kNotifyPauses);
+    WaitForHandlers();
     Close();
   }
   FWindow.reset();
@@ -185,6 +186,20 @@ void TMMWaveOut::WaitWhile(const std::function<bool()>& Busy, int Pauses) {
   while (Busy() && static_cast<int32_t>(until - GetTickCount()) > 0) SleepMs(1);
 }
 
+// Called with FLock held (or before any worker exists).
+void TMMWaveOut::NextRun() { FRun = FRun + 1; }
+
+bool TMMWaveOut::OnHandlerThread() const { return FHandlerThread.load() == std::this_thread::get_id(); }
+
+// A refill running on another thread is let finish. It may be waiting for the main thread
+// itself (an event it synchronises), so those calls are served meanwhile; nothing else runs.
+void TMMWaveOut::WaitForHandlers() {
+  while (FInHandler > 0) {
+    if (IsMainThread()) PumpWaitingCalls();
+    SleepMs(1);
+  }
+}
+
 // ---- device notifications ----
 
 void TMMWaveOut::DeviceCallback(HWAVEOUT Device, uint32_t Msg, uintptr_t Instance, uintptr_t Param1, uintptr_t) {
@@ -207,17 +222,17 @@ void TMMWaveOut::DeviceCallback(HWAVEOUT Device, uint32_t Msg, uintptr_t Instanc
     return;
   }
   if (self->FResetting || self->FStopping) return;
-  const TMessage done{WOM_DONE, reinterpret_cast<uintptr_t>(Device), static_cast<intptr_t>(Param1), 0};
+  const TMessage done{WOM_DONE, self->FRun.load(), static_cast<intptr_t>(Param1), 0};
   if (self->FCallBackMode == cmThread && self->FMailbox) self->FMailbox->Post(done);
   else if (self->FWindow) PostMessage(self->FWindow->Handle(), WOM_DONE, done.WParam, done.LParam);
 }
 
 void TMMWaveOut::WindowProc(TMessage& Message) {
-  const bool forDevice = Message.WParam == reinterpret_cast<uintptr_t>(FHandle.load()) && FHandle != nullptr;
+  const bool forDevice = Message.WParam == FRun && FHandle != nullptr;
   try {
     switch (Message.Msg) {
       case WOM_DONE:
-        if (forDevice && !FStopping) RefillHandler(reinterpret_cast<PWaveHdr>(Message.LParam));
+        RefillHandler(reinterpret_cast<PWaveHdr>(Message.LParam), static_cast<uint32_t>(Message.WParam));
         return;
       case MM_WOM_STOP:
         if (forDevice) Stop();
@@ -240,13 +255,11 @@ void TMMWaveOut::WindowProc(TMessage& Message) {
 }
 
 bool TMMWaveOut::ThreadMessage(const TMessage& Message) {
-  if (Message.Msg != WOM_DONE || Message.WParam != reinterpret_cast<uintptr_t>(FHandle.load()) || FStopping)
-    return true;
+  if (Message.Msg != WOM_DONE) return true;
   try {
-    RefillHandler(reinterpret_cast<PWaveHdr>(Message.LParam));
+    RefillHandler(reinterpret_cast<PWaveHdr>(Message.LParam), static_cast<uint32_t>(Message.WParam));
     return true;
   } catch (...) {
-    FThreadFailed = true;
     FThreadError = ErrorText(std::current_exception());
     if (FWindow) PostMessage(FWindow->Handle(), MM_WOM_THREADFAILED, Message.WParam);
     return false;
@@ -285,9 +298,14 @@ void TMMWaveOut::QueueBuffer(PMMWaveHdr Header) {
   if (OnBufferFilled) OnBufferFilled(this, Header);
   if (FStopping) return;
   Header->dwFlags = WHDR_PREPARED;
-  Check(waveOutWrite(FHandle, Header, sizeof(TWaveHdr)), "WaveOutWrite");
-  TCriticalSectionGuard guard(FLock);
-  ++FQueuedCount;
+  // Counted before the write: a fast device may hand the buffer back before the write returns.
+  {
+    TCriticalSectionGuard guard(FLock);
+    ++FQueuedCount;
+  }
+  const MMRESULT result = waveOutWrite(FHandle, Header, sizeof(TWaveHdr));
+  if (result != MMSYSERR_NOERROR) --FQueuedCount;
+  Check(result, "WaveOutWrite");
 }
 
 void TMMWaveOut::FreeBuffers() {
@@ -306,12 +324,13 @@ void TMMWaveOut::FreeBuffers() {
 
 // ---- the refill handler ----
 
-void TMMWaveOut::RefillHandler(PWaveHdr Header) {
+void TMMWaveOut::RefillHandler(PWaveHdr Header, uint32_t ForRun) {
   {
     // Entering under the lock: Stop either sees this handler or the handler sees Stopping.
     TCriticalSectionGuard guard(FLock);
-    if (!InState(wosPlay) || FResetting || FStopping || FUsedCount <= 0) return;
+    if (ForRun != FRun || !InState(wosPlay) || FResetting || FStopping || FUsedCount <= 0) return;
     ++FInHandler;
+    FHandlerThread = std::this_thread::get_id();
   }
   try {
     PMMWaveHdr h = FIX_BUFFERS ? FHeaders[FNextIndex] : AsMMWaveHdr(Header);
@@ -340,23 +359,38 @@ void TMMWaveOut::RefillHandler(PWaveHdr Header) {
 
 void TMMWaveOut::FinishHandler() {
   bool stopNow;
+  uint32_t run;
   {
     TCriticalSectionGuard guard(FLock);
     // All buffers back counts as the end only once the source has run dry: a fast device can
     // hand every buffer back before the refills of the done messages still waiting here.
-    stopNow = --FInHandler == 0 && (FStopPending || (FQueuedCount == 0 && !FMoreBuffers && !FResetting));
+    stopNow = FInHandler == 1 && (FStopPending || (FQueuedCount == 0 && !FMoreBuffers && !FResetting));
     if (stopNow) FStopping = true;
+    run = FRun;
   }
-  if (!stopNow) return;
-  Check(waveOutPause(FHandle), "WaveOutPause");
-  if (FWindow) PostMessage(FWindow->Handle(), MM_WOM_STOP, reinterpret_cast<uintptr_t>(FHandle.load()));
+  // Still counted as running until the device is paused and the stop is posted: a Stop on the
+  // main thread waits for that, so it never meets a handler touching a device it closed.
+  try {
+    if (stopNow) {
+      Check(waveOutPause(FHandle), "WaveOutPause");
+      if (FWindow) PostMessage(FWindow->Handle(), MM_WOM_STOP, run);
+    }
+  } catch (...) {
+    LeaveHandler();
+    throw;
+  }
+  LeaveHandler();
+}
+
+void TMMWaveOut::LeaveHandler() {
+  TCriticalSectionGuard guard(FLock);
+  if (--FInHandler == 0) FHandlerThread = std::thread::id();
 }
 
 // ---- the worker thread ----
 
 void TMMWaveOut::StartThread() {
   TCriticalSectionGuard guard(FLock);
-  FThreadFailed = false;
   FReadyEvent = std::make_shared<TEvent>(false, false);
   FMailbox = std::make_shared<TWaveOutMailbox>();
   auto* thread = new TMMWaveOutThread(this, FMailbox, FReadyEvent);
@@ -366,12 +400,12 @@ void TMMWaveOut::StartThread() {
     Error(DeviceCallError("WaveOut", LoadResStr(txtCreateThread)));
 }
 
+// The thread signals its end also after a failure, so it is always waited for: once Close
+// returns, no thread of this component is left running.
 void TMMWaveOut::EndThread() {
   if (!FMailbox || !FReadyEvent) return;
-  if (!FThreadFailed) {
-    FMailbox->SetTerminate();
-    FReadyEvent->WaitFor(kThreadTimeoutMs);
-  }
+  FMailbox->SetTerminate();
+  FReadyEvent->WaitFor(kThreadTimeoutMs);
   FMailbox.reset();
   FReadyEvent.reset();
 }
@@ -418,12 +452,16 @@ void TMMWaveOut::Start() {
     FPausedSamples = 0;
     FLoopPosition = 0;
     FLoopsLeft = FLoopCount;
-    FInHandler = 0;
-    FStopPending = false;
-    FResetting = false;
-    FStopping = false;
-    FNextIndex = 0;
-    FQueuedCount = 0;
+    {
+      TCriticalSectionGuard guard(FLock);
+      NextRun();
+      FInHandler = 0;
+      FStopPending = false;
+      FResetting = false;
+      FStopping = false;
+      FNextIndex = 0;
+      FQueuedCount = 0;
+    }
     const bool busy = FShowHourGlass && static_cast<int64_t>(GetBufferSize()) * FNumBuffers > kHourGlassBytes;
     if (busy) SetBusyCursor(true);
     try {
@@ -478,7 +516,12 @@ void TMMWaveOut::Stop() {
       TCriticalSectionGuard guard(FLock);
       FStopping = true;
       FResetting = true;
+      NextRun();
     }
+    // A refill on another thread is let finish, so the stop completes here and the caller finds
+    // the device stopped (and free to close or start again) when Stop returns. Only a Stop from
+    // inside a refill is left to that refill's end.
+    if (!OnHandlerThread()) WaitForHandlers();
     Check(waveOutReset(FHandle), "WaveOutReset");
     StopStep();
   });
@@ -516,27 +559,49 @@ void TMMWaveOut::Close() {
   if (InState(wosClose) || (FClosing && !FClosePending)) return;
   try {
     FClosing = true;
-    if (InState(wosPlay) || InState(wosPause)) Stop();
+    try {
+      if (InState(wosPlay) || InState(wosPause)) Stop();
+    } catch (...) {
+      // Reported by Stop; the device is closed all the same.
+    }
     if (FStopPending) {
       FClosePending = true;
       return;
     }
     FClosePending = false;
-    bool closed = true;
-    if (FHandle != nullptr) {
-      Check(waveOutClose(FHandle), "WaveOutClose");
-      WaitWhile([this] { return !InState(wosClose); }, kNotifyPauses);
-      closed = InState(wosClose);
-    } else {
-      SetState(StateBit(wosClose));
-    }
+    const std::string failure = CloseDevice();
     TMMCustomSoundComponent::Closed();
     if (FCallBackMode == cmThread) EndThread();
     ClosedStep();
-    if (!closed) Error(DeviceCallError("WaveOutClose", LoadResStr(txtUnableToCloseDevice)));
+    if (!failure.empty()) Error(failure);
   } catch (...) {
     FClosing = false;
   }
+}
+
+// A device that fails to close is gone all the same (the device layer forgets its handle), so
+// the component never keeps the handle or its worker: it ends closed and reports the failure.
+std::string TMMWaveOut::CloseDevice() {
+  if (FHandle == nullptr) {
+    SetState(StateBit(wosClose));
+    return "";
+  }
+  MMRESULT result = waveOutClose(FHandle);
+  if (result == WAVERR_STILLPLAYING) {
+    // Buffers left queued by a stop that failed half-way go back first.
+    waveOutReset(FHandle);
+    result = waveOutClose(FHandle);
+  }
+  FLastError = static_cast<int32_t>(result);
+  std::string failure;
+  if (result != MMSYSERR_NOERROR) {
+    failure = DeviceCallError("WaveOutClose", DeviceText(result));
+  } else {
+    WaitWhile([this] { return !InState(wosClose); }, kNotifyPauses);
+    if (!InState(wosClose)) failure = DeviceCallError("WaveOutClose", LoadResStr(txtUnableToCloseDevice));
+  }
+  SetState(StateBit(wosClose));
+  return failure;
 }
 
 void TMMWaveOut::ClosedStep() {
@@ -592,7 +657,7 @@ void TMMWaveOut::Reset() {
       RemovePendingMessages(FWindow->Handle(), WOM_DONE, WOM_DONE);
     }
     // A refill that was already running must be out of the buffers before they are reloaded.
-    WaitWhile([this] { return FInHandler > 0; }, kNotifyPauses);
+    if (!OnHandlerThread()) WaitForHandlers();
     Check(waveOutReset(FHandle), "WaveOutReset");
     WaitWhile([this] { return FResetting.load(); }, kResetPauses);
     Check(waveOutRestart(FHandle), "WaveOutRestart");

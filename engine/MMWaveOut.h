@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/Enums.h"
 #include "engine/SoundComponent.h"
@@ -24,8 +25,9 @@ constexpr TMMWaveOutState StateBit(TMMWaveOutStates S) { return 1u << S; }
 
 constexpr int kMaxWaveOutBuffers = 500;
 // The private message that makes the main thread stop the device after the last buffer.
+// It carries the run it was posted for (see Run), and a later run ignores it.
 constexpr uint32_t MM_WOM_STOP = 0x8001;
-// A worker thread that died asks the main thread to close the device.
+// A worker thread that died asks the main thread to close the device (same run rule).
 constexpr uint32_t MM_WOM_THREADFAILED = 0x8002;
 
 // Finished buffers are taken strictly in ring order, whatever the driver reported.
@@ -62,6 +64,9 @@ class TMMWaveOut : public TMMCustomSoundComponent {
   int32_t Position();
   TMMWaveOutState State() const { return FState; }
   bool InState(TMMWaveOutStates S) const { return (FState & StateBit(S)) != 0; }
+  // Counts starts and stops: done and stop messages carry the run they belong to, so one that
+  // arrives after the device was stopped (and perhaps started again) is dropped.
+  uint32_t Run() const { return FRun; }
   HWAVEOUT Handle() const { return FHandle; }
   int32_t LastError() const { return FLastError; }
   int32_t NumDevs() const { return FNumDevs; }
@@ -97,9 +102,12 @@ class TMMWaveOut : public TMMCustomSoundComponent {
  private:
   static void DeviceCallback(HWAVEOUT Device, uint32_t Msg, uintptr_t Instance, uintptr_t Param1, uintptr_t Param2);
   void WindowProc(TMessage& Message);
-  void HandleDone(PWaveHdr Header);
-  void RefillHandler(PWaveHdr Header);
+  void RefillHandler(PWaveHdr Header, uint32_t ForRun);
   void FinishHandler();
+  void LeaveHandler();
+  bool OnHandlerThread() const;
+  void WaitForHandlers();
+  void NextRun();
   void SetState(TMMWaveOutState Value) { FState = Value; }
   void Include(TMMWaveOutStates S) { FState |= StateBit(S); }
   void Exclude(TMMWaveOutStates S) { FState &= ~StateBit(S); }
@@ -113,6 +121,7 @@ class TMMWaveOut : public TMMCustomSoundComponent {
 
   void StartThread();
   void EndThread();
+  std::string CloseDevice();
   void ClosedStep();
   void StopStep();
   void FreeBuffers();
@@ -131,6 +140,8 @@ class TMMWaveOut : public TMMCustomSoundComponent {
   TWaveOutCaps FCaps{};
   uint32_t FDriverVersion = 0;
   std::atomic<int32_t> FInHandler{0};
+  std::atomic<std::thread::id> FHandlerThread{};
+  std::atomic<uint32_t> FRun{0};
   std::atomic<bool> FStopPending{false};
   std::atomic<bool> FClosePending{false};
   std::atomic<bool> FStopping{false};
@@ -142,7 +153,6 @@ class TMMWaveOut : public TMMCustomSoundComponent {
   std::atomic<bool> FMoreBuffers{false};
   std::atomic<int32_t> FUsedCount{0};
   std::atomic<int32_t> FQueuedCount{0};
-  std::atomic<bool> FThreadFailed{false};
   std::string FThreadError;  // written by the worker before it posts the failure
   std::shared_ptr<TWaveOutMailbox> FMailbox;
   std::shared_ptr<TEvent> FReadyEvent;

@@ -77,5 +77,6 @@ void TMMWaveOutThread::Execute() {
         break;
     }
   }
-  if (!failed) FReadyEvent->SetEvent();
+  // Also after a failure: the component's close waits for this before it lets go of the thread.
+  FReadyEvent->SetEvent();
 }

@@ -118,6 +118,15 @@ class TMainQueue {
     return count;
   }
 
+  bool TakeFirstWaitedFor(TEntry& Entry) {
+    std::lock_guard<std::mutex> guard(FLock);
+    const auto it = std::find_if(FQueue.begin(), FQueue.end(), [](const TEntry& e) { return e.Waiter != nullptr; });
+    if (it == FQueue.end()) return false;
+    Entry = std::move(*it);
+    FQueue.erase(it);
+    return true;
+  }
+
   bool TakeOne(TEntry& Entry) {
     std::lock_guard<std::mutex> guard(FLock);
     if (FQueue.empty()) return false;
@@ -226,6 +235,17 @@ int PumpMessages() {
   int handled = 0;
   TEntry entry;
   while (pending-- > 0 && TMainQueue::Instance().TakeOne(entry)) {
+    Dispatch(entry);
+    entry = TEntry();
+    ++handled;
+  }
+  return handled;
+}
+
+int PumpWaitingCalls() {
+  int handled = 0;
+  TEntry entry;
+  while (TMainQueue::Instance().TakeFirstWaitedFor(entry)) {
     Dispatch(entry);
     entry = TEntry();
     ++handled;

@@ -51,6 +51,10 @@ void PostToMainThread(std::function<void()> Task);
 
 // Main thread: handles everything queued now; returns how many messages were handled.
 int PumpMessages();
+// Main thread: handles only the queued messages and tasks whose sender waits for them (sent
+// messages, RunOnMainThread). A main thread that waits for a worker serves these meanwhile: the
+// worker may be blocked on one of them, and nothing else runs re-entrantly inside the wait.
+int PumpWaitingCalls();
 // Main thread: waits at most TimeoutMs for something to be queued, then pumps.
 int WaitAndPumpMessages(int TimeoutMs);
 // Main thread: pumps until Done() answers true or TimeoutMs passes; true when done.

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 
 #include "app/PlayerChain.h"
+#include "dsp/Volume.h"
+#include "engine/Errors.h"
 #include "platform/msgloop/MessageQueue.h"
 #include "tests/app/PlayerFixture.h"
 
@@ -96,4 +98,47 @@ TEST_F(PlayerChainRunTest, AFileThatDisappearsWhilePlayingEndsWithoutHarm) {
   EXPECT_TRUE(RunUntil([&] { return !Player->PlayRequested(); }, 5000));
   EXPECT_FALSE(Chain->Playing());
   EXPECT_EQ(Player->btnPlay->BitmapIndex(), kPlayUnlit);
+}
+
+TEST_F(PlayerChainRunTest, AFailureOnTheOutputsWorkerReachesTheWindowOnTheMainThread) {
+  WriteWave(File("long.wav"), 44100, 16, 2, 3.0);  // more than the first fill: refills follow
+  List.Items = {File("long.wav")};
+  // A stage that fails once the worker refills, as a source on a vanished disk would.
+  Chain->TrackVolume().OnBufferLoad = [](TComponent*, PWaveHdr, bool&) {
+    if (!IsMainThread()) throw EMMError("the disk went away");
+  };
+  int Raised = 0;
+  bool OnMainThread = true;
+  auto PlayersHandler = Chain->OnError;
+  Chain->OnError = [&] {
+    ++Raised;
+    OnMainThread = OnMainThread && IsMainThread();
+    PlayersHandler();
+  };
+  Player->btnPlayClick();
+  EXPECT_TRUE(Chain->Playing());
+  EXPECT_TRUE(RunUntil([&] { return Raised > 0; }, 5000));
+  EXPECT_TRUE(OnMainThread);
+  EXPECT_EQ(SongLabel(), "Error Reading long.wav or Device is busy.");
+  EXPECT_FALSE(Chain->Playing());
+  RunUntil([] { return false; }, 100);
+  EXPECT_EQ(Raised, 1);
+  Chain->TrackVolume().OnBufferLoad = nullptr;
+  Player->btnPlayClick();
+  EXPECT_TRUE(Chain->Playing()) << "usable again";
+}
+
+TEST_F(PlayerChainRunTest, ASongLoadedAfterAStopStartsFromItsFirstSample) {
+  WriteWave(File("a.wav"), 44100, 16, 2, 3.0);
+  WriteWave(File("b.wav"), 44100, 16, 2, 3.0);
+  List.Items = {File("a.wav"), File("b.wav")};
+  Player->btnPlayClick();
+  Player->btnStopClick();
+  Player->btnNextClick();  // loads b without playing
+  ASSERT_EQ(Chain->FileName(), File("b.wav"));
+  Player->btnPlayClick();  // the focused row: a
+  EXPECT_TRUE(Chain->Playing());
+  EXPECT_EQ(Chain->FileName(), File("a.wav"));
+  // The first fill took a whole set of buffers of the song, not one silent frame.
+  EXPECT_GT(Chain->FilePosition(), 500);
 }

@@ -48,6 +48,19 @@ TEST_F(PlayerTest, EndOfEachSongAdvancesAndTheLastResetsThePlayer) {
   EXPECT_FALSE(Player->SongTrackTimer.isActive());
 }
 
+TEST_F(PlayerTest, ASongResumedByPreviousStillAdvancesAtItsEnd) {
+  List.Items = {Wave("a.wav"), Wave("b.wav"), Wave("c.wav")};
+  List.Focused = 1;
+  Click(Player->btnPlay);
+  Click(Player->btnPause);
+  Click(Player->btnPrevious);  // on a paused song: it resumes
+  ASSERT_TRUE(Engine.Playing());
+  ASSERT_EQ(Engine.FileName(), List.Items[1]);
+  Engine.FinishSong();
+  EXPECT_TRUE(Engine.Playing()) << "the end of the song moves on";
+  EXPECT_TRUE(PlayLit());
+}
+
 TEST_F(PlayerTest, NextOnTheLastItemResetsWithBothLampsOff) {
   List.Items = {Wave("a.wav")};
   Click(Player->btnPlay);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <filesystem>
@@ -47,13 +48,14 @@ TEST_F(SingleInstanceTest, SecondCopyHandsOverItsCommandLine) {
   TSingleInstance Second(Folder.string());
   EXPECT_FALSE(Second.Acquire());
   const std::string Long = "/music/" + std::string(400, 'x') + ".mp3";
-  bool Done = false, Ok = false, RaiseOk = false;
+  std::atomic<bool> Done{false};
+  bool Ok = false, RaiseOk = false;
   std::thread Later([&] {
     Ok = Second.HandOver(CutAtCharacter(Long, kHandOverLimit));
     RaiseOk = Second.HandOver("");
     Done = true;
   });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Done; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Done.load(); }, 10000));
   Later.join();
   EXPECT_TRUE(Ok);
   EXPECT_TRUE(RaiseOk);

@@ -394,15 +394,16 @@ TEST(Equalizer, ClippingRaisesOverflowOnTheMainThreadOncePerBuffer) {
 TEST(Equalizer, UserInterfaceChangesWhileTheAudioThreadFilters) {
   PlayerEqualizer player;
   AudioThread audio(player.eq, StereoSine(700, 8000, kBufferFrames), 400);
-  audio.Resume();
+  // The audio thread starts after the first change, so however the two are scheduled the
+  // changes never all come after it has finished.
   int round = 0;
-  while (!audio.Finished()) {
+  do {
     player.eq.SetEnabled(round % 3 != 0);
     player.eq.Filters()[round % 7]->SetValue(2, static_cast<float>(round % 33 - 16));
     player.eq.SetWindow(round % 2 ? fwHamming : fwGaussian);
-    ++round;
+    if (round++ == 0) audio.Resume();
     PumpMessages();
-  }
+  } while (!audio.Finished());
   audio.WaitFor();
   // Back to a known state, the filter works as on a fresh start.
   player.eq.SetWindow(fwGaussian);
@@ -413,7 +414,6 @@ TEST(Equalizer, UserInterfaceChangesWhileTheAudioThreadFilters) {
   const std::vector<int16_t> out = player.Push(in);
   const double gain = std::pow(10.0, 6 / 20.0) / 2;
   for (size_t i = 2 * 32; i < out.size(); ++i) ASSERT_NEAR(out[i], std::trunc(in[i - 64] * gain), 1) << i;
-  EXPECT_GT(round, 0);
 }
 
 namespace {

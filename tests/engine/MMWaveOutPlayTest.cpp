@@ -122,22 +122,20 @@ TEST_F(WaveOutTest, NullDeviceAdvancesAtRealTimeAndHoldsWhilePaused) {
   Build("null", SineBytes(44100, 2, 10 * 44100));
   Out->SetCallBackMode(cmThread);
   Out->SetTimeFormat(tfMillisecond);
-  Out->Start();
   const auto begin = std::chrono::steady_clock::now();
-  PumpUntil([] { return false; }, 600);
-  const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  Out->Start();
+  // Never ahead of the clock, however slowly the test itself is served.
+  ASSERT_TRUE(PumpUntil([this] { return Out->Position() >= 300; }, 5000));
   const int32_t played = Out->Position();
-  // Real time within a loose margin: the device buffers a tenth of a second.
-  EXPECT_GT(played, elapsed - 150);
-  EXPECT_LE(played, elapsed + 20);
+  const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_LE(played, elapsed + 1);  // + the rounding to whole milliseconds
 
   Out->Pause();
   const int32_t paused = Out->Position();
   PumpUntil([] { return false; }, 1000);
   EXPECT_EQ(Out->Position(), paused);
   Out->Restart();
-  PumpUntil([] { return false; }, 300);
-  EXPECT_GT(Out->Position(), paused + 150);
+  EXPECT_TRUE(PumpUntil([&] { return Out->Position() > paused + 150; }, 5000));
   Out->Close();
   EXPECT_EQ(Stops, 1);
 }

@@ -1,7 +1,9 @@
 // TMMWaveOut's properties, states and error paths.
+#include <filesystem>
 #include <thread>
 
 #include "WaveOutFixture.h"
+#include "engine/DSPThread.h"
 #include "engine/Errors.h"
 #include "engine/LibraryTexts.h"
 #include "platform/msgloop/AppHooks.h"
@@ -130,7 +132,7 @@ TEST_F(WaveOutTest, PauseBehindASoundInputFlushesButKeepsThePosition) {
   Out->SetTimeFormat(tfMillisecond);
   Out->Start();
   ASSERT_TRUE(Out->HasSoundInput());
-  PumpUntil([] { return false; }, 300);
+  ASSERT_TRUE(PumpUntil([this] { return Out->Position() > 200; }, 5000));
   Out->Pause();
   const int32_t paused = Out->Position();
   EXPECT_GT(paused, 200);
@@ -157,8 +159,7 @@ TEST_F(WaveOutTest, PauseBeforeStartQueuesButWaitsForRestart) {
   PumpUntil([] { return false; }, 200);
   EXPECT_EQ(Out->Position(), 0);
   Out->Restart();
-  PumpUntil([] { return false; }, 200);
-  EXPECT_GT(Out->Position(), 50);
+  EXPECT_TRUE(PumpUntil([this] { return Out->Position() > 50; }, 5000));
   EXPECT_EQ(events, (std::vector<std::string>{"pause", "start", "restart"}));
 }
 
@@ -167,13 +168,13 @@ TEST_F(WaveOutTest, PositionCountsFromZeroAfterReset) {
   Out->SetCallBackMode(cmThread);
   Out->SetTimeFormat(tfMillisecond);
   Out->Start();
-  PumpUntil([] { return false; }, 400);
-  ASSERT_GT(Out->Position(), 250);
+  ASSERT_TRUE(PumpUntil([this] { return Out->Position() > 250; }, 5000));
+  // Paused, nothing is heard after the reset, so the count is exactly where it starts.
+  Out->Pause();
   Out->Reset();
-  EXPECT_LT(Out->Position(), 30);
-  PumpUntil([] { return false; }, 200);
-  EXPECT_GT(Out->Position(), 100);
-  EXPECT_LT(Out->Position(), 300);
+  EXPECT_EQ(Out->Position(), 0);
+  Out->Restart();
+  EXPECT_TRUE(PumpUntil([this] { return Out->Position() > 100; }, 5000));
   EXPECT_TRUE(Out->InState(wosPlay));
 }
 
@@ -196,7 +197,20 @@ struct THeldRefill {
   }
 };
 
-TEST_F(WaveOutTest, StopDuringRefillCompletesAfterItWithOneStop) {
+// Releases a held refill from another thread after a while, as a slow source would end it.
+class TLateRelease {
+ public:
+  explicit TLateRelease(THeldRefill& Held) : FThread([&Held] {
+    SleepMs(50);
+    Held.Release.SetEvent();
+  }) {}
+  ~TLateRelease() { FThread.join(); }
+
+ private:
+  std::thread FThread;
+};
+
+TEST_F(WaveOutTest, StopDuringRefillWaitsForItAndStopsBeforeReturning) {
   Build("null", SineBytes(44100, 2, 5 * 44100));
   Out->SetCallBackMode(cmThread);
   Out->SetNumBuffers(2);
@@ -206,17 +220,19 @@ TEST_F(WaveOutTest, StopDuringRefillCompletesAfterItWithOneStop) {
   Out->OnStop = [&](TComponent*) { events.push_back("stop"); };
   Out->Start();
   ASSERT_EQ(held.Entered.WaitFor(5000), wrSignaled);
-  Out->Stop();
-  EXPECT_TRUE(Out->InState(wosPlay));  // deferred until the refill is done
-  held.Release.SetEvent();
-  ASSERT_TRUE(PumpUntilStopped());
-  PumpUntil([] { return false; }, 100);
+  {
+    TLateRelease release(held);
+    Out->Stop();
+  }
+  EXPECT_FALSE(Out->InState(wosPlay));
   EXPECT_TRUE(held.OnWorker);
   EXPECT_EQ(events, (std::vector<std::string>{"refill", "stop"}));
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(events, (std::vector<std::string>{"refill", "stop"})) << "one stop, and only one";
   EXPECT_TRUE(Out->InState(wosOpen));
 }
 
-TEST_F(WaveOutTest, CloseWhileStopPendingClosesWhenTheStopCompletes) {
+TEST_F(WaveOutTest, CloseDuringRefillReturnsClosed) {
   Build("null", SineBytes(44100, 2, 5 * 44100));
   Out->SetCallBackMode(cmThread);
   Out->SetNumBuffers(2);
@@ -227,12 +243,74 @@ TEST_F(WaveOutTest, CloseWhileStopPendingClosesWhenTheStopCompletes) {
   Out->OnClose = [&](TComponent*) { events.push_back("close"); };
   Out->Start();
   ASSERT_EQ(held.Entered.WaitFor(5000), wrSignaled);
-  Out->Close();
-  EXPECT_FALSE(Out->InState(wosClose));
-  held.Release.SetEvent();
-  ASSERT_TRUE(PumpUntil([this] { return Out->InState(wosClose); }, 5000));
+  {
+    TLateRelease release(held);
+    Out->Close();
+  }
+  EXPECT_TRUE(Out->InState(wosClose));
   EXPECT_EQ(events, (std::vector<std::string>{"refill", "stop", "close"}));
   EXPECT_EQ(Out->Handle(), nullptr);
+  EXPECT_NO_THROW(Out->SetBufferSize(8192)) << "the next song may set up the output at once";
+}
+
+// A refill that waits for the main thread (an event it synchronises) while the main thread
+// stops the output: the stop serves it instead of waiting for ever.
+TEST_F(WaveOutTest, StopServesARefillThatWaitsForTheMainThread) {
+  Build("null", SineBytes(44100, 2, 5 * 44100));
+  Out->SetCallBackMode(cmThread);
+  Out->SetNumBuffers(2);
+  std::vector<std::string> events;
+  TEvent entered(true, false);
+  Source->BeforePull = [&](int Pull) {
+    if (Pull != 3) return;
+    entered.SetEvent();
+    SleepMs(20);
+    RunOnMainThread([&] { events.push_back("synchronised"); });
+  };
+  Out->OnStop = [&](TComponent*) { events.push_back("stop"); };
+  Out->Start();
+  ASSERT_EQ(entered.WaitFor(5000), wrSignaled);
+  Out->Stop();
+  EXPECT_EQ(events, (std::vector<std::string>{"synchronised", "stop"}));
+}
+
+TEST_F(WaveOutTest, AStopLeftFromARunThatEndedDoesNotStopTheNextRun) {
+  Build("null", SineBytes(44100, 2, 1024));  // one buffer
+  Out->SetCallBackMode(cmThread);
+  Out->SetBufferSize(4096);
+  Out->SetTimeFormat(tfSample);
+  Out->Start();
+  // The run ends on the worker, which posts the stop; the main thread does not take it yet.
+  const uint32_t until = GetTickCount() + 5000;
+  while (Out->Position() < 1024 && static_cast<int32_t>(until - GetTickCount()) > 0) SleepMs(1);
+  SleepMs(100);
+  Out->Stop();
+  EXPECT_EQ(Stops, 1);
+  Out->SetLooping(true);  // the next run never ends by itself
+  Out->Start();
+  PumpMessages();
+  EXPECT_TRUE(Out->InState(wosPlay));
+  EXPECT_EQ(Stops, 1);
+  Out->Close();
+}
+
+TEST_F(WaveOutTest, ADeviceThatFailsToCloseEndsClosedWithoutItsWorker) {
+  const std::filesystem::path gone = FDir / "gone";
+  std::filesystem::create_directory(gone);
+  Build("capture:" + (gone / "out.wav").string() + ",fast", SineBytes(44100, 2, 4410));
+  Out->SetCallBackMode(cmThread);
+  Out->Open();
+  std::filesystem::remove_all(gone);  // the capture file cannot be completed
+  Out->Close();
+  EXPECT_EQ(Errors, 1);
+  EXPECT_TRUE(Out->InState(wosClose));
+  EXPECT_EQ(Out->Handle(), nullptr);
+  EXPECT_TRUE(PumpUntil([] { return ThreadList().empty(); }, 5000)) << "the worker has ended";
+  std::filesystem::create_directory(gone);
+  Out->Start();
+  EXPECT_TRUE(Out->InState(wosPlay)) << "usable again";
+  Out->Close();
+  EXPECT_EQ(Errors, 1);
 }
 
 TEST_F(WaveOutTest, DestroyingDuringARefillWaitsForIt) {
