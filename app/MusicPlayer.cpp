@@ -11,6 +11,7 @@
 
 #include "app/CentreOnScreen.h"
 #include "app/HelpPage.h"
+#include "app/FolderSongs.h"
 #include "app/MediaKind.h"
 #include "app/PlayerSpectrum.h"
 #include "app/MessageTexts.h"
@@ -343,9 +344,11 @@ void TMusicPlayer::ProcessCommandLine() {
     return;
   }
   const std::string Name = commandLine->text().toStdString();
-  switch (GetMediaKind(Name)) {
+  switch (IsFolder(Name) ? mkWave : GetMediaKind(Name)) {  // a folder adds its songs
     case mkWave:
     case mkMpeg:
+    case mkCodec:
+    case mkCueTrack:
     case mkCDTrack:
       FPlayList.AddCommandLineFile(Name);
       btnPlayClick();
@@ -382,7 +385,7 @@ void TMusicPlayer::WMDropFiles(const std::vector<std::string>& Names) {
   DropList->clear();
   std::vector<std::string> Kept;
   for (const std::string& Name : Names) {
-    if (Name.size() > 260 || GetMediaKind(Name) == mkUnknown) continue;
+    if (Name.size() > 260 || (GetMediaKind(Name) == mkUnknown && !IsFolder(Name))) continue;
     Kept.push_back(Name);
     DropList->addItem(QString::fromStdString(Name));
   }
