@@ -11,6 +11,7 @@
 
 #include "app/CentreOnScreen.h"
 #include "app/HelpPage.h"
+#include "app/FolderSongs.h"
 #include "app/MediaKind.h"
 #include "app/PlayerSpectrum.h"
 #include "app/MessageTexts.h"
@@ -234,7 +235,10 @@ void TMusicPlayer::FormCreate() {
   PlayerOpenDialog.Kind = fdOpen;
   PlayerOpenDialog.Title = "Add songs";
   PlayerOpenDialog.Filter =
-      "MP3, WAV, and CDA files|*.mp?;*.wav;*.cda|Tarq Playlist files (*.pl)|*.pl|Winamp Playlist files (*.m3u)|*.m3u";
+      "Music files|*.mp?;*.wav;*.cda;*.flac;*.ogg;*.oga;*.opus;*.spx;*.m4a;*.m4b;"
+      "*.mp4;*.aac;*.alac;*.aif;*.aiff;*.aifc;*.wv;*.ape;*.wma;*.asf|MP3, WAV, and CDA files|*.mp?;*.wav;*.cda"
+      "|Tarq Playlist files (*.pl)|*.pl|Winamp Playlist files (*.m3u)|*.m3u"
+      "|Other playlist files (*.m3u8, *.pls, *.xspf, *.cue)|*.m3u8;*.pls;*.xspf;*.cue";
   PlayerOpenDialog.DefaultExt = "mp3";
   PlayerOpenDialog.MultiSelect = true;
   FDialogRunner = [this](TFileDialog& Dialog) { return RunQtFileDialog(this, Dialog); };
@@ -340,9 +344,11 @@ void TMusicPlayer::ProcessCommandLine() {
     return;
   }
   const std::string Name = commandLine->text().toStdString();
-  switch (GetMediaKind(Name)) {
+  switch (IsFolder(Name) ? mkWave : GetMediaKind(Name)) {  // a folder adds its songs
     case mkWave:
     case mkMpeg:
+    case mkCodec:
+    case mkCueTrack:
     case mkCDTrack:
       FPlayList.AddCommandLineFile(Name);
       btnPlayClick();
@@ -379,7 +385,7 @@ void TMusicPlayer::WMDropFiles(const std::vector<std::string>& Names) {
   DropList->clear();
   std::vector<std::string> Kept;
   for (const std::string& Name : Names) {
-    if (Name.size() > 260 || GetMediaKind(Name) == mkUnknown) continue;
+    if (Name.size() > 260 || (GetMediaKind(Name) == mkUnknown && !IsFolder(Name))) continue;
     Kept.push_back(Name);
     DropList->addItem(QString::fromStdString(Name));
   }

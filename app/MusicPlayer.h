@@ -13,6 +13,7 @@
 
 #include "app/FileDialog.h"
 #include "app/PlayListPeers.h"
+#include "app/MediaKind.h"
 #include "app/PlayerPeers.h"
 #include "app/settings/PlayerSettings.h"
 #include "app/SongTags.h"
@@ -212,9 +213,11 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   bool ShowSongTags(const std::string& Name);
   void ShowPicture(const std::string& Path);
   void PlayMediaFile(const std::string& Name);
-  void LoadMediaFile(bool IsMpeg, const std::string& Name);
+  void LoadMediaFile(TMediaKind Kind, const std::string& Name);
   void ShowWaveLabels(const std::string& Name);
   void ShowMpegLabels(const std::string& Name);
+  void ShowCodecLabels(const std::string& Name);
+  void PassOverUnplayable();
   void PlayCDTrack();
   void SelectCDDrive();
   void ResetPlayer();
@@ -237,6 +240,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   bool FPlayRequested = false;
   bool FStopExpected = false;
   int FCurrentIndex = 0;
+  int FUnplayableInARow = 0;  // songs passed over since the last one that played
   char FCDDrive = 'D';
   char FStartDrive = 'D';
   bool FTimerSuspended = false;

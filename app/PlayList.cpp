@@ -12,8 +12,9 @@
 #include <algorithm>
 
 #include "app/CDItemName.h"
+#include "app/FolderSongs.h"
 #include "app/MediaKind.h"
-#include "app/PlayListFile.h"
+#include "playlist/PlayListFile.h"
 #include "app/SongLength.h"
 #include "platform/fs/PrivateFolder.h"
 
@@ -247,15 +248,23 @@ void TPlayList::btnAddClick() {
 void TPlayList::AddDialogFiles(bool FromPlayer) {
   Guarded([&] {
     SaveUndoSnapshot();
-    const std::vector<std::string> files = FromPlayer ? FPlayer.OpenDialogFiles() : AddFileDialog.Files;
-    FItems.insert(FItems.end(), files.begin(), files.end());
+    for (const std::string& name : FromPlayer ? FPlayer.OpenDialogFiles() : AddFileDialog.Files) AddSongs(name);
     RefreshListBox();
     if (!FromPlayer) LabelUntitledWhenUnnamed();
   });
 }
 
+void TPlayList::AddSongs(const std::string& Name) {
+  if (!IsFolder(Name)) {
+    FItems.push_back(Name);
+    return;
+  }
+  const std::vector<std::string> songs = SongsInFolder(Name);
+  FItems.insert(FItems.end(), songs.begin(), songs.end());
+}
+
 void TPlayList::AddCommandLineFile() {
-  FItems.push_back(FPlayer.CommandLineText());
+  AddSongs(FPlayer.CommandLineText());
   FModified = true;
   RefreshListBox();
   LabelUntitledWhenUnnamed();
@@ -267,11 +276,11 @@ void TPlayList::AddDroppedFiles(int Count, bool FromPlaylistWindow) {
     const std::vector<std::string> names = FromPlaylistWindow ? FDropList : FPlayer.DroppedNames();
     const int count = std::min(Count, static_cast<int>(names.size()));
     for (int i = 0; i < count; ++i) {
-      if (GetMediaKind(names[i]) == mkPlayList) {
+      if (GetMediaKind(names[i]) == mkPlayList && !IsFolder(names[i])) {
         OpenDialog.FileName = names[i];
         OpenPlayList(false);
       } else {
-        FItems.push_back(names[i]);
+        AddSongs(names[i]);
       }
     }
     RefreshListBox();
@@ -282,7 +291,7 @@ void TPlayList::AddDroppedFiles(int Count, bool FromPlaylistWindow) {
 void TPlayList::WMDropFiles(const std::vector<std::string>& Names) {
   FDropList.clear();
   for (const std::string& name : Names)
-    if (GetMediaKind(name) != mkUnknown) FDropList.push_back(name);
+    if (GetMediaKind(name) != mkUnknown || IsFolder(name)) FDropList.push_back(name);
   TWaitCursor wait;
   if (!FDropList.empty()) AddDroppedFiles(static_cast<int>(FDropList.size()), true);
 }
@@ -440,14 +449,14 @@ void TPlayList::btnNewClick() {
 }
 
 bool TPlayList::LoadModel(const std::string& FileName) {
-  return Guarded([&] { ReplaceModel(ReadPlayListFile(FileName)); });
+  return Guarded([&] { ReplaceModel(ReadAnyPlayList(FileName)); });
 }
 
 bool TPlayList::OpenPlayList(bool FromCommandLine) {
   return Guarded([&] {
     const std::string name = FromCommandLine ? FPlayer.CommandLineText() : OpenDialog.FileName;
     // Read first: a list that cannot be read leaves playback and the old list alone.
-    std::vector<std::string> items = ReadPlayListFile(name);
+    std::vector<std::string> items = ReadAnyPlayList(name);
     if (!FromCommandLine) {
       FPlayer.StopForNewPlayList();
       ClearList();
@@ -455,7 +464,10 @@ bool TPlayList::OpenPlayList(bool FromCommandLine) {
     FPlayer.SetSongLabel("Opening Play list...");
     ReplaceModel(std::move(items));
     SetPlayListName(name);
-    SaveDialog.FileName = name;
+    // Save writes the player's own format without asking: over another program's list it
+    // would drop the titles and lengths, and turn a PLS, XSPF or cue sheet into something its
+    // programs no longer read. Such a list is saved under a name the user chooses.
+    SaveDialog.FileName = IsOwnPlayListFormat(name) ? name : "";
     OpenDialog.FileName.clear();
     FUndoFile.clear();
   });

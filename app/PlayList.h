@@ -148,6 +148,8 @@ class TPlayList : public QWidget {
   // Runs a command; a file error ends it and is shown, leaving the model as it was.
   bool Guarded(const std::function<void()>& Command);
   bool RunDialog(TFileDialog& Dialog);
+  // Name itself, or for a folder every song below it.
+  void AddSongs(const std::string& Name);
   void ReplaceModel(std::vector<std::string> Items);
   void WriteModel(const std::string& FileName) const;
   void LabelUntitledWhenUnnamed();

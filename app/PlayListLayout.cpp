@@ -164,14 +164,16 @@ void TPlayList::CreateTimePanels() {
 
 void TPlayList::CreateDialogs() {
   OpenDialog.Kind = fdOpen;
-  OpenDialog.Filter = "Tarq Playlist|*.pl|Winamp Playlist|*.m?u";
+  OpenDialog.Filter = "Tarq Playlist|*.pl|Winamp Playlist|*.m?u|Other play lists|*.m3u8;*.pls;*.xspf;*.cue";
   OpenDialog.DefaultExt = "pl";
   SaveDialog.Kind = fdSave;
   SaveDialog.Filter = "Tarq Playlist|*.pl";
   SaveDialog.DefaultExt = "pl";
   AddFileDialog.Kind = fdOpen;
   AddFileDialog.Title = "Add Songs";
-  AddFileDialog.Filter = "Mp3, Wav, and CDA files|*.mp?;*.wav;*.cda";
+  AddFileDialog.Filter =
+      "Music files|*.mp?;*.wav;*.cda;*.flac;*.ogg;*.oga;*.opus;*.spx;*.m4a;*.m4b;"
+      "*.mp4;*.aac;*.alac;*.aif;*.aiff;*.aifc;*.wv;*.ape;*.wma;*.asf|Mp3, Wav, and CDA files|*.mp?;*.wav;*.cda";
   AddFileDialog.MultiSelect = true;
 }
 

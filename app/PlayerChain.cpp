@@ -1,6 +1,8 @@
 #include "app/PlayerChain.h"
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <utility>
 
 #include "dsp/Equalizer.h"
@@ -11,6 +13,7 @@
 #include "engine/MMWaveOut.h"
 #include "engine/RingBuffer.h"
 #include "platform/msgloop/MessageQueue.h"
+#include "playlist/CueItem.h"
 #include "sources/AudioFile.h"
 #include "sources/CDReader.h"
 #include "sources/PCMConverter.h"
@@ -42,6 +45,10 @@ struct TPlayerChain::TParts {
   std::string Failure;
   bool Reporting = false;
   std::string LastError;
+  // What SetFileName was given (a cue track's item name, not its audio file), and where in the
+  // file the song starts: positions and lengths are the song's, from its first sample.
+  std::string SongName;
+  int64_t SongStartFrame = 0;
   // Changes with every start, stop and close: what a worker posted for an earlier run is moot.
   std::atomic<uint32_t> Run{0};
 };
@@ -216,14 +223,23 @@ void TPlayerChain::SetBuffers(int32_t Size, int32_t Count) {
     F->WaveOut.SetNumBuffers(Count);
   });
 }
-std::string TPlayerChain::FileName() const { return F->AudioFile.FileName(); }
+std::string TPlayerChain::FileName() const { return F->AudioFile.Empty() ? std::string() : F->SongName; }
 void TPlayerChain::SetFileName(const std::string& Name) {
   // The file is exchanged only behind a closed output: freed under a running refill it would be
   // read after it is gone, and loaded into an open chain its own stages are never opened, so
   // the next start delivered one silent frame and ended (the player skipped the song).
   if (!F->WaveOut.InState(wosClose)) Close();
+  F->SongName.clear();
+  F->SongStartFrame = 0;
+  const std::optional<TCueItemName> CueItem = ParseCueItemName(Name);
+  TCueTrackRange Stretch;
+  if (CueItem) {
+    const TCueItemResult Cue = ResolveCueItem(Name);
+    if (!Cue.Ok) throw EMMError(Cue.Error);
+    Stretch = Cue.Range;
+  }
   try {
-    F->AudioFile.SetFileName(Name);
+    F->AudioFile.SetFileName(CueItem ? Stretch.AudioPath : Name);
   } catch (const EMMError&) {
     throw;
   } catch (const std::exception& Error) {
@@ -231,18 +247,33 @@ void TPlayerChain::SetFileName(const std::string& Name) {
   }
   // The component leaves a file it cannot read unloaded.
   if (!Name.empty() && F->AudioFile.Empty()) throw EMMError(kNotAValidAudiofile);
+  F->SongName = Name;
+  if (CueItem) PlayStretch(Stretch);
+}
+
+// A cue track plays its stretch of the file: from its first sample to the next track's.
+void TPlayerChain::PlayStretch(const TCueTrackRange& Stretch) {
+  TMMAudioFile& File = F->AudioFile;
+  if (Stretch.EndFrame != CueToFileEnd) File.SetPlayFrames(CueFrameToSample(Stretch.EndFrame, File.SampleRate()));
+  F->SongStartFrame = std::min(CueFrameToSample(Stretch.StartFrame, File.SampleRate()), File.PlayFrames());
+  File.SetPositionFrames(F->SongStartFrame);
+}
+
+int32_t TPlayerChain::SongStartMs() const {
+  const int32_t Rate = F->AudioFile.SampleRate();
+  return Rate > 0 ? static_cast<int32_t>(F->SongStartFrame * 1000 / Rate) : 0;
 }
 int32_t TPlayerChain::FilePosition() {
   int32_t Position = -1;
-  Reported([&] { Position = F->AudioFile.Empty() ? -1 : F->AudioFile.Position(); });
+  Reported([&] { Position = F->AudioFile.Empty() ? -1 : std::max(F->AudioFile.Position() - SongStartMs(), 0); });
   return Position;
 }
 
-void TPlayerChain::SetFilePosition(int32_t Ms) { Reported([&] { F->AudioFile.SetPosition(Ms); }); }
+void TPlayerChain::SetFilePosition(int32_t Ms) { Reported([&] { F->AudioFile.SetPosition(SongStartMs() + Ms); }); }
 
 int32_t TPlayerChain::PlayLength() {
   int32_t Length = 0;
-  Reported([&] { Length = F->AudioFile.Playlength(); });
+  Reported([&] { Length = std::max(F->AudioFile.Playlength() - SongStartMs(), 0); });
   return Length;
 }
 

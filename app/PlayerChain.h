@@ -9,6 +9,8 @@
 
 #include "app/PlayerPeers.h"
 
+struct TCueTrackRange;
+
 struct TMessage;
 
 class TPlayerChain : public IPlayerEngine {
@@ -50,6 +52,8 @@ class TPlayerChain : public IPlayerEngine {
 
  private:
   class TCallScope;
+  void PlayStretch(const TCueTrackRange& Stretch);
+  int32_t SongStartMs() const;
   void Reported(const std::function<void()>& Call);
   void OutputFailed();
   void Report(const std::string& Why);

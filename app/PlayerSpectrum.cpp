@@ -42,6 +42,11 @@ int PlayerSpectrumKind(QWidget* Widget) {
   return Spectrum == nullptr ? -1 : static_cast<int>(Spectrum->Kind());
 }
 
+float PlayerSpectrumPeakFrequency(QWidget* Widget) {
+  auto* Spectrum = dynamic_cast<TMMSpectrum*>(Widget);
+  return Spectrum == nullptr ? 0.0f : Spectrum->GetPeak().Freq;
+}
+
 bool PlayerSpectrumStepUp(QWidget* Widget) {
   auto* Spectrum = dynamic_cast<TMMSpectrum*>(Widget);
   return Spectrum != nullptr && Spectrum->DecayMode() == dmStepUp;

@@ -12,3 +12,5 @@ void SetPlayerSpectrumStyle(QWidget* Spectrum, int Style);
 // The look the display shows now: its kind's ordinal, and whether it decays step by step.
 int PlayerSpectrumKind(QWidget* Spectrum);
 bool PlayerSpectrumStepUp(QWidget* Spectrum);
+// The frequency of the strongest column the display shows, in Hz.
+float PlayerSpectrumPeakFrequency(QWidget* Spectrum);

@@ -1,5 +1,6 @@
 // Opening items and the transport buttons of the player window.
 #include <QApplication>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/MediaKind.h"
@@ -9,6 +10,7 @@
 #include "app/TimeText.h"
 #include "engine/Errors.h"
 #include "app/StreamProbe.h"
+#include "playlist/CueItem.h"
 
 namespace {
 
@@ -20,9 +22,11 @@ QString FileNameText(const std::string& Path) { return QString::fromStdString(st
 
 }  // namespace
 
+// A cue sheet track is there when its sheet is; what the sheet names is checked when it plays.
 bool TMusicPlayer::FileIsPresent(const std::string& Name) const {
   std::error_code Error;
-  return std::filesystem::is_regular_file(Name, Error);
+  const std::optional<TCueItemName> CueItem = ParseCueItemName(Name);
+  return std::filesystem::is_regular_file(CueItem ? CueItem->CuePath : Name, Error);
 }
 
 void TMusicPlayer::SetPlayLamp(bool On) {
@@ -131,6 +135,8 @@ void TMusicPlayer::btnOpenClick() {
   switch (GetMediaKind(PlayerOpenDialog.Files.front())) {
     case mkWave:
     case mkMpeg:
+    case mkCodec:
+    case mkCueTrack:
     case mkCDTrack:
       FPlayList.AddDialogFiles(PlayerOpenDialog.Files);
       break;
@@ -199,9 +205,9 @@ void TMusicPlayer::ShowPicture(const std::string& Path) {
 }
 
 void TMusicPlayer::PlayMediaFile(const std::string& Name) {
-  const bool IsMpeg = GetMediaKind(Name) != mkWave;
+  const TMediaKind Kind = GetMediaKind(Name);
   if (!FPlayRequested) {
-    LoadMediaFile(IsMpeg, Name);
+    LoadMediaFile(Kind, Name);
     MMHiTimerTimer();
     return;
   }
@@ -214,8 +220,12 @@ void TMusicPlayer::PlayMediaFile(const std::string& Name) {
   FEngine.Stop();
   FEngine.Close();
   FEngine.SetFileName("");
-  LoadMediaFile(IsMpeg, Name);
-  if (FEngine.FileName().empty()) return;  // the load failed and said so
+  LoadMediaFile(Kind, Name);
+  if (FEngine.FileName().empty()) {  // the load failed and said so
+    PassOverUnplayable();
+    return;
+  }
+  FUnplayableInARow = 0;
   SetPlayLamp(true);
   SetPauseLamp(false);
   FEngine.Start();
@@ -227,6 +237,37 @@ void TMusicPlayer::ShowLoadError(const std::string& Name, const std::string& Why
   FPlayRequested = false;
   SetPlayLamp(false);
   SetPauseLamp(false);
+}
+
+// A song that cannot be played is passed over for the next one, as long as the list holds one
+// that may play; the next is opened from the event loop, so a long run of bad files does not
+// nest calls.
+void TMusicPlayer::PassOverUnplayable() {
+  if (++FUnplayableInARow >= FPlayList.ItemCount()) {
+    FUnplayableInARow = 0;
+    return;
+  }
+  FPlayRequested = true;
+  QTimer::singleShot(0, this, [this] {
+    if (FPlayRequested && FEngine.FileName().empty()) btnNextClick();
+  });
+}
+
+// Lossless files show their rate and depth as wave files do; lossy ones their average bit rate
+// and their codec where an MP3 shows its layer.
+void TMusicPlayer::ShowCodecLabels(const std::string& Name) {
+  const TCodecLabels Labels = FProbe->ReadCodec(Name);
+  if (Labels.Bits > 0) {
+    SampleRate->SetCaption(QString::number(Labels.SampleRate / 1000));
+    KHZLabel->SetCaption("KHz");
+    LayerLabel->SetCaption(QString("%1-bit").arg(Labels.Bits));
+  } else {
+    SampleRate->SetCaption(Labels.BitRate > 0 ? QString::number(Labels.BitRate) : "VBR");
+    KHZLabel->SetCaption("Bit");
+    LayerLabel->SetCaption(QString::fromStdString(Labels.Codec));
+  }
+  ModeLabel->SetBitmapIndex(Labels.Channels == 1 ? 4 : 5);
+  LayerNo->SetCaption("");
 }
 
 void TMusicPlayer::ShowMpegLabels(const std::string& Name) {
@@ -253,14 +294,16 @@ void TMusicPlayer::ShowWaveLabels(const std::string& Name) {
   LayerNo->SetCaption("");
 }
 
-void TMusicPlayer::LoadMediaFile(bool IsMpeg, const std::string& Name) {
+void TMusicPlayer::LoadMediaFile(TMediaKind Kind, const std::string& Name) {
   LayerLabel->SetCaption("Layer");
   FEngine.SetBuffers(4096, 32);
   try {
-    if (IsMpeg)
-      ShowMpegLabels(Name);
-    else
+    if (Kind == mkWave)
       ShowWaveLabels(Name);
+    else if (Kind == mkCodec || Kind == mkCueTrack)
+      ShowCodecLabels(Name);
+    else
+      ShowMpegLabels(Name);
     FEngine.SetFileName(Name);
   } catch (const std::exception& Error) {
     ShowLoadError(Name, Error.what());

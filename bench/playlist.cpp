@@ -11,7 +11,7 @@
 #include <random>
 
 #include "app/PlayList.h"
-#include "app/PlayListFile.h"
+#include "playlist/PlayListFile.h"
 #include "platform/fs/AtomicFile.h"
 
 namespace {

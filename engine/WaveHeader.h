@@ -16,6 +16,14 @@ using PMMWaveHdr = TMMWaveHdr*;
 
 inline PMMWaveHdr AsMMWaveHdr(PWaveHdr Header) { return static_cast<PMMWaveHdr>(Header); }
 
+// A source at the end of its data asks this whether to wrap to the start: true while the header
+// loops and has rounds left (a count of 0 loops without end); each true answer uses up a round.
+inline bool TakeAnotherLoop(PMMWaveHdr Header) {
+  if (Header->dwLooping == 0) return false;
+  if (Header->dwLoopCount > 0) --Header->dwLoopsLeft;
+  return Header->dwLoopCount == 0 || Header->dwLoopsLeft >= 0;
+}
+
 // One zero-filled block holding the header and DataBytes of data; lpData points behind the header.
 PMMWaveHdr AllocWaveHeader(int32_t DataBytes);
 void FreeWaveHeader(PMMWaveHdr& Header);

@@ -6,6 +6,7 @@
 
 #include "engine/GlobalMem.h"
 #include "engine/ValueHelpers.h"
+#include "platform/acm/AcmFormats.h"
 
 namespace {
 
@@ -163,6 +164,8 @@ void acmSuggestPCMFormatEx(const TWaveFormatEx* Source, int32_t Bits, int32_t Ch
     GlobalFreeMem(Out);
     return;
   }
+  if (Rate <= 0 && static_cast<int32_t>(Source->nSamplesPerSec) > kAcmMaxPlayRate)
+    Rate = AcmPlayRate(static_cast<int32_t>(Source->nSamplesPerSec));
   const bool matches = Source->wFormatTag == WAVE_FORMAT_PCM && (Bits <= 0 || Source->wBitsPerSample == Bits) &&
                        (Channels <= 0 || Source->nChannels == Channels) &&
                        (Rate <= 0 || static_cast<int32_t>(Source->nSamplesPerSec) == Rate);

@@ -38,7 +38,8 @@ bool acmAvailable();
 
 bool acmMustConvert(const TWaveFormatEx* Source, const TWaveFormatEx* Dest);
 // Out (freed and replaced with a new heap copy) becomes the PCM format Source is best
-// converted to, or a copy of Source when there is none or Source is PCM already.
+// converted to, or a copy of Source when there is none or Source is PCM already. A source above
+// the highest playing rate is suggested at a whole fraction of its rate.
 void acmSuggestPCMFormat(const TWaveFormatEx* Source, PWaveFormatEx& Out);
 // The same with each of Bits, Channels, Rate that is above 0 fixed.
 void acmSuggestPCMFormatEx(const TWaveFormatEx* Source, int32_t Bits, int32_t Channels, int32_t Rate,

@@ -36,6 +36,7 @@ bool AudioFileNameMayExist(const std::string& Name) {
 TMMCustomAudioFile::TMMCustomAudioFile(TComponent* AOwner)
     : TMMBaseAudioFile(AOwner),
       FWaveFile(std::make_unique<TMMWaveFile>()),
+      FCodec(std::make_unique<TMMCodecFile>()),
       FADPCM(std::make_unique<TMMADPCMConverter>()),
       FPCM(std::make_unique<TMMPCMConverter>()) {
   FWaveFile->Wave()->SetTimeFormat(tfMillisecond);
@@ -76,15 +77,20 @@ void TMMCustomAudioFile::LinkADPCMInput(TMMDSPComponent* Reader) {
 // Loading --------------------------------------------------------------------------------
 
 TMMAudioFileType TMMCustomAudioFile::FileType() const {
-  return FMpeg != nullptr && !FMpeg->Empty() ? ftMpeg : ftWave;
+  if (FMpeg != nullptr && !FMpeg->Empty()) return ftMpeg;
+  return FCodec->Empty() ? ftWave : ftCodec;
 }
 
 std::string TMMCustomAudioFile::GetFileName() const {
-  return FileType() == ftMpeg ? FMpeg->FileName() : FWaveFile->Wave()->FileName();
+  switch (FileType()) {
+    case ftMpeg: return FMpeg->FileName();
+    case ftCodec: return FCodec->FileName();
+    default: return FWaveFile->Wave()->FileName();
+  }
 }
 
 bool TMMCustomAudioFile::Empty() const {
-  return FWaveFile->Wave()->Empty() && (FMpeg == nullptr || FMpeg->Empty());
+  return FWaveFile->Wave()->Empty() && (FMpeg == nullptr || FMpeg->Empty()) && FCodec->Empty();
 }
 
 void TMMCustomAudioFile::SetMpegTrailingHeader(int32_t Value) {
@@ -108,6 +114,7 @@ void TMMCustomAudioFile::ReleaseReaders() {
   LinkADPCMInput(nullptr);
   if (FMpeg != nullptr && !FMpeg->Empty()) FMpeg->Mpeg().FreeMpeg();
   if (!FWaveFile->Wave()->Empty()) FWaveFile->Wave()->FreeWave();
+  if (!FCodec->Empty()) FCodec->SetFileName("");
 }
 
 void TMMCustomAudioFile::FreeFile() {
@@ -141,13 +148,13 @@ void TMMCustomAudioFile::SetFileName(const std::string& Name) {
   } letPullsIn{*this};
   FreeFile();
   if (Name.empty() || !AudioFileNameMayExist(Name)) return;
+  FRefusalReason.clear();
   if (FMpeg != nullptr && IsMpegFileEx(Name, FDecodeCallback, FDecodeUser)) {
     LoadMpeg(Name);
-  } else if (!wioIsWaveFile(Name.c_str(), wioFile)) {
-    LinkADPCMInput(nullptr);
-    throw EMMAudioError(kNotAValidAudiofile);
-  } else {
+  } else if (wioIsWaveFile(Name.c_str(), wioFile)) {
     LoadWave(Name);
+  } else {
+    LoadCodec(Name);
   }
   FStartFrame = 0;
   FPlayFrames = FFileFrames.load();
@@ -162,6 +169,22 @@ void TMMCustomAudioFile::LoadMpeg(const std::string& Name) {
   LinkADPCMInput(FMpeg.get());
 }
 
+// Every other format, recognised by its content. What the codec reader found wrong is kept for
+// whoever shows the error; the error itself says what it always said of a file that is no audio.
+void TMMCustomAudioFile::LoadCodec(const std::string& Name) {
+  try {
+    FCodec->SetFileName(Name);
+  } catch (const EMMError& Error) {
+    FRefusalReason = Error.what();
+    LinkADPCMInput(nullptr);
+    throw EMMAudioError(kNotAValidAudiofile);
+  }
+  FFileRate = FCodec->Info().SampleRate;
+  FFileFrames = FCodec->LengthSamples();
+  FADPCM->SetEnabled(false);
+  LinkADPCMInput(FCodec.get());
+}
+
 void TMMCustomAudioFile::LoadWave(const std::string& Name) {
   TMMWave* wave = FWaveFile->Wave();
   wave->SetFileName(Name);
@@ -173,8 +196,11 @@ void TMMCustomAudioFile::LoadWave(const std::string& Name) {
 }
 
 PWaveFormatEx TMMCustomAudioFile::SourceFormat() const {
-  if (FileType() == ftMpeg) return FMpeg->Mpeg().PWaveFormat();
-  return FWaveFile->Wave()->PWaveFormat();
+  switch (FileType()) {
+    case ftMpeg: return FMpeg->Mpeg().PWaveFormat();
+    case ftCodec: return FCodec->PWaveFormat();
+    default: return FWaveFile->Wave()->PWaveFormat();
+  }
 }
 
 // Position, length and fades ---------------------------------------------------------------
@@ -218,34 +244,42 @@ int64_t TMMCustomAudioFile::CurrentFrame() const { return FStartFrame + BytesToF
 // Where the reader stands while not started.
 int64_t TMMCustomAudioFile::ReaderFrame() const {
   if (Empty()) return 0;
-  if (FileType() == ftMpeg) return static_cast<int64_t>(FMpeg->Position()) * FMpeg->SamplesPerFrame();
-  return Max(FWaveFile->Wave()->PositionSamples(), 0);
+  switch (FileType()) {
+    case ftMpeg: return static_cast<int64_t>(FMpeg->Position()) * FMpeg->SamplesPerFrame();
+    case ftCodec: return FCodec->PositionSamples();
+    default: return Max(FWaveFile->Wave()->PositionSamples(), 0);
+  }
 }
 
-int32_t TMMCustomAudioFile::Position() const {
-  if (FStartedFile && FPWaveFormat != nullptr) return FramesToMs(CurrentFrame());
-  return FramesToMs(ReaderFrame());
+int64_t TMMCustomAudioFile::PositionFrames() const {
+  return FStartedFile && FPWaveFormat != nullptr ? CurrentFrame() : ReaderFrame();
 }
+
+int32_t TMMCustomAudioFile::Position() const { return FramesToMs(PositionFrames()); }
 
 // Seeks the reader and answers the frame it stands at: an MPEG reader stops at frames.
-int64_t TMMCustomAudioFile::SeekReader(int32_t Ms) {
+int64_t TMMCustomAudioFile::SeekReader(int64_t Frame) {
   if (FileType() == ftMpeg) {
-    const double perFrame = MsPerFrame();
-    FMpeg->SetPosition(perFrame > 0 ? static_cast<int32_t>(std::lround(Ms / perFrame)) : 0);
+    const int64_t perFrame = FMpeg->SamplesPerFrame();
+    FMpeg->SetPosition(perFrame > 0 ? static_cast<int32_t>(std::min<int64_t>((Frame + perFrame / 2) / perFrame, INT32_MAX)) : 0);
+  } else if (FileType() == ftCodec) {
+    FCodec->SetPositionSamples(Frame);
   } else {
-    FWaveFile->Wave()->SetPosition(Ms);
+    FWaveFile->Wave()->SetPositionSamples(static_cast<int32_t>(std::min<int64_t>(Frame, INT32_MAX)));
   }
   return std::min(ReaderFrame(), FPlayFrames.load());
 }
 
-void TMMCustomAudioFile::SetPosition(int32_t Ms) {
+void TMMCustomAudioFile::SetPosition(int32_t Ms) { SetPositionFrames(MsToFrames(MinMax(Ms, 0, Playlength()))); }
+
+void TMMCustomAudioFile::SetPositionFrames(int64_t Frame) {
   if (Empty()) return;
-  Ms = MinMax(Ms, 0, Playlength());
+  Frame = std::clamp<int64_t>(Frame, 0, FPlayFrames);
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  const int64_t frame = SeekReader(Ms);
+  const int64_t frame = SeekReader(Frame);
   if (!FStartedFile) {
     // The readers go back to where they were opened when they start; the seek is redone then.
-    FPendingSeek = Ms;
+    FPendingSeek = Frame;
     return;
   }
   ResetConverters();
@@ -267,13 +301,19 @@ void TMMCustomAudioFile::StartBookkeeping(int64_t AtFrame) {
 
 void TMMCustomAudioFile::SetPlaylength(int32_t Ms) {
   if (FStartedFile) return;
-  FPlayFollowsFile = Ms >= FileLength();
-  FPlayFrames = FPlayFollowsFile ? FFileFrames.load() : MsToFrames(Max(Ms, 0));
+  SetPlayFrames(Ms >= FileLength() ? FFileFrames.load() : MsToFrames(Max(Ms, 0)));
+}
+
+void TMMCustomAudioFile::SetPlayFrames(int64_t Frames) {
+  if (FStartedFile) return;
+  FPlayFollowsFile = Frames >= FFileFrames;
+  FPlayFrames = FPlayFollowsFile ? FFileFrames.load() : std::max<int64_t>(Frames, 0);
   SetFadeParams(FFadeInDuration, FFadeOutDuration, FFadeOutPosition);
 }
 
-// Decoding went on past the length the file was loaded with (an MPEG length is the reader's
-// best knowledge until the frames are decoded): the audio plays, and the length follows it.
+// Decoding went on past the length the file was loaded with (an MPEG or codec file's length is
+// the reader's best knowledge until the frames are decoded): the audio plays, and the length
+// follows it.
 void TMMCustomAudioFile::ExtendLength(int64_t Frames) {
   FFileFrames = Frames;
   if (!FPlayFollowsFile) return;
@@ -376,21 +416,32 @@ void TMMCustomAudioFile::SetPanning(int32_t Value) {
 
 int32_t TMMCustomAudioFile::SampleRate() const {
   if (Empty()) return 0;
-  if (FileType() == ftMpeg) return FMpeg->PlayBackRate();
-  return static_cast<int32_t>(FWaveFile->Wave()->SampleRate());
+  switch (FileType()) {
+    case ftMpeg: return FMpeg->PlayBackRate();
+    case ftCodec: return FCodec->Info().SampleRate;
+    default: return static_cast<int32_t>(FWaveFile->Wave()->SampleRate());
+  }
 }
 
 int32_t TMMCustomAudioFile::Channels() const {
   return !Empty() && FPWaveFormat != nullptr ? FPWaveFormat->nChannels : 0;
 }
 
-int32_t TMMCustomAudioFile::BitRate() const { return FileType() == ftMpeg ? FMpeg->BitRate() : 0; }
+// In kbit/s; a codec file's is its average.
+int32_t TMMCustomAudioFile::BitRate() const {
+  switch (FileType()) {
+    case ftMpeg: return FMpeg->BitRate();
+    case ftCodec: return (FCodec->Info().BitRate + 500) / 1000;
+    default: return 0;
+  }
+}
 
 int32_t TMMCustomAudioFile::Layer() const { return FileType() == ftMpeg ? FMpeg->Layer() : 0; }
 
 TMMMode TMMCustomAudioFile::ChannelMode() const {
   if (Empty()) return mMono;
   if (FileType() == ftWave) return FWaveFile->Wave()->Mode();
+  if (FileType() == ftCodec) return FCodec->Info().Channels == 1 ? mMono : mStereo;
   const TSampleMode mode = FMpeg->Mode();
   return mode == smStereo || mode == smJointStereo ? mStereo : mMono;
 }
@@ -398,7 +449,7 @@ TMMMode TMMCustomAudioFile::ChannelMode() const {
 int32_t TMMCustomAudioFile::GetOptimalReadSize() const {
   if (Empty()) return 0;
   if (FileType() == ftMpeg) return FMpeg->BytesPerFrame();
-  const PWaveFormatEx format = FWaveFile->Wave()->PWaveFormat();
+  const PWaveFormatEx format = SourceFormat();
   return format != nullptr ? format->nBlockAlign : 0;
 }
 
@@ -442,7 +493,7 @@ void TMMCustomAudioFile::Started() {
 
 void TMMCustomAudioFile::Stopped() {
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  if (FStartedFile) FPendingSeek = Position();
+  if (FStartedFile) FPendingSeek = CurrentFrame();
   FStartedFile = false;
   FEndOfData = FFillerSent = true;
   RestoreFadeOut();
@@ -507,12 +558,15 @@ void TMMCustomAudioFile::BufferLoad(PWaveHdr lpWaveHdr, bool& MoreBuffers) {
     header->dwBufferLength = length;
     const int32_t count = static_cast<int32_t>(header->dwBytesRecorded);
     const int64_t endFrame = FStartFrame + BytesToFrames(FBytesDelivered + count);
-    if (endFrame > FFileFrames && FileType() == ftMpeg) ExtendLength(endFrame);
+    if (endFrame > FFileFrames && FileType() != ftWave) ExtendLength(endFrame);
     FBytesDelivered += count;
     pcmVolumeFade(FPWaveFormat, header->lpData, count, FFadeList);
   }
   MoreBuffers = more;
-  if (header->dwBytesRecorded > 0 && more) {
+  // A play length short of the file ends in the buffer that reaches it, not with an empty
+  // buffer and its filler after it: a stretch of a file (a cue track) ends at its last sample.
+  const bool lengthReached = !FPlayFollowsFile && FBytesDelivered >= FBytesToDeliver;
+  if (header->dwBytesRecorded > 0 && more && !lengthReached) {
     if (!FFadeOutPending || CurrentFrame() < FadeOutStartFrame() + MsToFrames(FFadeOutDuration)) return;
   }
   EndOfData(header, MoreBuffers);

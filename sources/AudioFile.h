@@ -1,6 +1,6 @@
 #pragma once
 // The single file source of the player's chain: it decides from a file's content whether the
-// MPEG reader or the wave reader takes it, decodes through a fixed internal chain (reader ->
+// MPEG reader, the wave reader or the codec reader (every other format) takes it, decodes through a fixed internal chain (reader ->
 // ADPCM stage -> PCM converter -> this component), and keeps the play position, play length
 // and gain envelope (a short rise at every start, a fall at the end of the play length).
 #include <atomic>
@@ -11,12 +11,13 @@
 
 #include "engine/DSPComponent.h"
 #include "sources/ADPCMConverter.h"
+#include "sources/CodecFile.h"
 #include "sources/FadeList.h"
 #include "sources/MMMPEGFile.h"
 #include "sources/PCMConverter.h"
 #include "sources/WaveFile.h"
 
-enum TMMAudioFileType : uint8_t { ftWave, ftMpeg };
+enum TMMAudioFileType : uint8_t { ftWave, ftMpeg, ftCodec };
 
 extern const char* const kNotAValidAudiofile;
 
@@ -61,9 +62,13 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   int32_t Playlength() const { return FramesToMs(FPlayFrames); }
   // Only while not started. A value at or past the file length plays the whole file.
   void SetPlaylength(int32_t Ms);
-  // The same lengths in sample frames of the file (at SampleRate).
+  // The same in sample frames of the file (at SampleRate), for stretches that must start and
+  // end at an exact sample (a cue sheet's tracks).
   int64_t FileFrames() const { return FFileFrames; }
   int64_t PlayFrames() const { return FPlayFrames; }
+  int64_t PositionFrames() const;
+  void SetPositionFrames(int64_t Frame);
+  void SetPlayFrames(int64_t Frames);
   int32_t FadeInDuration() const { return FFadeInDuration; }
   void SetFadeInDuration(int32_t Ms) { SetFadeParams(Ms, FFadeOutDuration, FFadeOutPosition); }
   int32_t FadeOutDuration() const { return FFadeOutDuration; }
@@ -98,6 +103,10 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   // The internal chain.
   TMMWaveFile& WaveReader() { return *FWaveFile; }
   TMMMPEGFile* MpegReader() { return FMpeg.get(); }
+  TMMCodecFile& CodecReader() { return *FCodec; }
+  const TCodecStreamInfo& CodecInfo() const { return FCodec->Info(); }
+  // Why the last file was refused, where a reader said more than "not a valid audio file".
+  const std::string& RefusalReason() const { return FRefusalReason; }
   TMMADPCMConverter& ADPCMStage() { return *FADPCM; }
   TMMPCMConverter& Converter() { return *FPCM; }
 
@@ -121,6 +130,7 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   void ReleaseReaders();
   void LoadMpeg(const std::string& Name);
   void LoadWave(const std::string& Name);
+  void LoadCodec(const std::string& Name);
   void LinkADPCMInput(TMMDSPComponent* Reader);
   void ResetConverters();
   void StartBookkeeping(int64_t AtFrame);
@@ -140,7 +150,7 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   void DeliverFiller(PWaveHdr Header);
   void EndOfData(PMMWaveHdr Header, bool& MoreBuffers);
   double MsPerFrame() const;
-  int64_t SeekReader(int32_t Ms);
+  int64_t SeekReader(int64_t Frame);
   void Changed();
 
   // Read by Position from the main thread while the worker delivers.
@@ -176,10 +186,12 @@ class TMMCustomAudioFile : public TMMBaseAudioFile {
   bool FFadingOut = false;
   bool FFadeOutPending = false;
   // A seek made while not started, redone when the readers start.
-  int32_t FPendingSeek = -1;
+  int64_t FPendingSeek = -1;
   std::recursive_mutex FLock;
   std::unique_ptr<TMMWaveFile> FWaveFile;
   std::unique_ptr<TMMMPEGFile> FMpeg;
+  std::unique_ptr<TMMCodecFile> FCodec;
+  std::string FRefusalReason;
   std::unique_ptr<TMMADPCMConverter> FADPCM;
   std::unique_ptr<TMMPCMConverter> FPCM;
   TMpegDecodeCallback FDecodeCallback = nullptr;

@@ -1,5 +1,8 @@
 // What a file holds, and whether the audio file component takes it, without a component.
+#include <algorithm>
+
 #include "engine/Errors.h"
+#include "platform/codecstream/CodecStream.h"
 #include "sources/AudioFile.h"
 #include "sources/MpegProbes.h"
 #include "sources/Wave.h"
@@ -14,13 +17,25 @@ std::string BaseName(const std::string& Name) {
 
 bool HasID3v1(const TMpegFileInfo& Info) { return Info.Tag[0] == 'T' && Info.Tag[1] == 'A' && Info.Tag[2] == 'G'; }
 
+bool GetCodecFileInfo(const std::string& Name, TMMAudioFileInfo& Info) {
+  TCodecStream stream;
+  std::string error;
+  if (!stream.Open(Name, error)) return false;
+  const TCodecStreamInfo& codec = stream.Info();
+  Info.FileType = ftCodec;
+  Info.Length = static_cast<int32_t>(std::min<int64_t>((codec.Length * 1000 + codec.SampleRate / 2) / codec.SampleRate, INT32_MAX));
+  Info.BitRate = (codec.BitRate + 500) / 1000;
+  Info.Title = BaseName(Name);
+  return true;
+}
+
 }  // namespace
 
 bool IsValidAudioFile(const std::string& Name) { return IsValidAudioFileEx(Name, nullptr, 0); }
 
 bool IsValidAudioFileEx(const std::string& Name, TMpegDecodeCallback DecodeCallback, uintptr_t User) {
   if (Name.empty() || !AudioFileNameMayExist(Name)) return false;
-  return IsMpegFileEx(Name, DecodeCallback, User) || wioIsWaveFile(Name.c_str(), wioFile);
+  return IsMpegFileEx(Name, DecodeCallback, User) || wioIsWaveFile(Name.c_str(), wioFile) || IsCodecStreamFile(Name);
 }
 
 bool GetAudioFileInfo(const std::string& Name, TMMAudioFileInfo& Info) {
@@ -50,7 +65,7 @@ bool GetAudioFileInfoEx(const std::string& Name, TMMAudioFileInfo& Info, TMpegDe
     }
     return true;
   }
-  if (!wioIsWaveFile(Name.c_str(), wioFile)) return false;
+  if (!wioIsWaveFile(Name.c_str(), wioFile)) return GetCodecFileInfo(Name, Info);
   try {
     TMMWave wave;
     wave.SetTimeFormat(tfMillisecond);

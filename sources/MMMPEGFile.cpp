@@ -67,9 +67,7 @@ void TMMMPEGFile::Closed() {
 }
 
 bool TMMMPEGFile::LoopAtEnd(PMMWaveHdr Header) {
-  if (Header->dwLooping == 0) return false;
-  if (Header->dwLoopCount > 0) --Header->dwLoopsLeft;
-  if (Header->dwLoopCount != 0 && Header->dwLoopsLeft < 0) return false;
+  if (!TakeAnotherLoop(Header)) return false;
   FMpeg->ResetFile();
   Header->dwLoopRestarted = -1;
   return true;

@@ -80,6 +80,7 @@ class TMMWave {
   int32_t LengthBytes() const;
   int32_t BytesLeft() const { return FBytesLeft; }
   int32_t PositionSamples() const { return FPosition; }
+  void SetPositionSamples(int32_t Samples) { if (FPWaveIOCB != nullptr) SeekSamples(Samples); }
   void SetCutList(const TMMCutList* CutList);
   const TMMCutList& Regions() const { return FRegions; }
 

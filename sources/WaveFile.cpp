@@ -118,9 +118,7 @@ void TMMCustomWaveFile::LoadFromWave(PWaveHdr lpWaveHdr, bool& MoreBuffers) {
 }
 
 void TMMCustomWaveFile::Loop(PMMWaveHdr Header, bool& MoreBuffers) {
-  if (Header->dwLooping == 0) return;
-  if (Header->dwLoopCount > 0) --Header->dwLoopsLeft;
-  if (Header->dwLoopCount != 0 && Header->dwLoopsLeft < 0) return;
+  if (!TakeAnotherLoop(Header)) return;
   FWave->SetPosition(0);
   if (OnLooping) OnLooping(this);
   MoreBuffers = true;

@@ -3,6 +3,7 @@
 #include <id3/tag.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <vector>
 
 #include "app/tags/TagBackend.h"
@@ -107,6 +108,20 @@ class TStringWriter : public ID3_Writer {
   std::string Bytes;
 };
 
+// "(17)", "17" and "(17)Rock" name the ID3v1 genre 17; text after the number, or any other
+// text, is the genre's own name.
+std::string GenreName(const std::string& Text) {
+  const bool bracketed = !Text.empty() && Text.front() == '(';
+  const size_t close = bracketed ? Text.find(')') : Text.size();
+  if (close == std::string::npos) return Text;
+  const std::string number = Text.substr(bracketed ? 1 : 0, close - (bracketed ? 1 : 0));
+  if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos) return Text;
+  if (bracketed && close + 1 < Text.size()) return Text.substr(close + 1);
+  const int genre = std::atoi(number.c_str());
+  const char* name = genre < ID3_NR_OF_V1_GENRES ? ID3_v1_genre_description[genre] : nullptr;
+  return name ? name : Text;
+}
+
 class TId3libBackend : public TTagBackend {
  public:
   TId3libBackend(std::string_view Bytes, bool WithId3v1, bool FromVersion2) : FFromVersion2(FromVersion2) {
@@ -142,6 +157,16 @@ class TId3libBackend : public TTagBackend {
           break;
         case ID3FID_USERTEXT:
           FillUserText(*frame, Tag);
+          break;
+        case ID3FID_ALBUM:
+          if (Tag.Album.empty()) Tag.Album = FieldText(*frame, ID3FN_TEXT);
+          break;
+        case ID3FID_YEAR:
+        case ID3FID_RECORDINGTIME:  // "1981" or "1981-04-02T..." alike: the year comes first
+          if (Tag.Year == 0) Tag.Year = std::atoi(FieldText(*frame, ID3FN_TEXT).c_str());
+          break;
+        case ID3FID_CONTENTTYPE:
+          if (Tag.Genre.empty()) Tag.Genre = GenreName(FieldText(*frame, ID3FN_TEXT));
           break;
         default:
           break;

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <mutex>
 
+#include "app/tags/ContainerTags.h"
 #include "app/tags/Id3Layout.h"
 #include "app/tags/TagBackend.h"
 #include "platform/fs/AtomicFile.h"
+#include "playlist/CueItem.h"
 
 namespace {
 
@@ -139,13 +141,64 @@ std::optional<std::string> ReadTagRegions(const std::string& FileName) {
 
 }  // namespace
 
+namespace {
+
+// id3lib knows only the frames of the tag's own version, but taggers put version 4 date frames
+// into version 3 tags; TagLib reads the album, year and genre of either version.
+void FillAlbumFieldsWithTagLib(std::string_view Bytes, const TId3v2Layout& Layout, TSongTag& Song) {
+  if (!Layout.Present || (Song.Year != 0 && !Song.Album.empty() && !Song.Genre.empty())) return;
+  TSongTag other;
+  OpenWithTagLib(WithoutExtendedHeader(Bytes.substr(0, Layout.TotalSize), Layout))->Fill(other);
+  if (Song.Album.empty()) Song.Album = other.Album;
+  if (Song.Year == 0) Song.Year = other.Year;
+  if (Song.Genre.empty()) Song.Genre = other.Genre;
+}
+
+// A cue sheet track shows the tag of its audio file, with the sheet's title and performer.
+TSongTagResult ReadCueTrackTag(const std::string& Item) {
+  const TCueItemResult cue = ResolveCueItem(Item);
+  if (!cue.Ok) return {false, cue.Error, {}};
+  TSongTagResult result = ReadSongTag(cue.Range.AudioPath);
+  if (!result.Ok) return result;
+  if (!cue.Range.Title.empty()) result.Tag.Title = cue.Range.Title;
+  if (!cue.Range.Performer.empty()) result.Tag.ArtistName = cue.Range.Performer;
+  return result;
+}
+
+// Checks shared by every save; an empty text when the file may be written.
+std::string WhyNotSaving(const std::string& FileName, const std::string& Target) {
+  if (ParseCueItemName(FileName))
+    return "A track of a cue sheet shares its file with the other tracks; its tag was not changed.";
+  if (IsPlaying(FileName)) return "The song is being played; its tag cannot be saved now.";
+  return WhyNotWritable(Target);
+}
+
+std::string SaveContainerFields(const std::string& FileName, const std::string& Target, const TSongFields& Fields) {
+  const std::optional<std::string> bytes = ReadWholeFile(Target);
+  if (!bytes) return "Cannot read the file " + FileName + ".";
+  const TContainerRender render = RenderContainerFields(*bytes, Fields);
+  if (!render.Ok) return "The tag of " + FileName + " was not changed: " + render.Error + ".";
+  std::string error;
+  if (!WriteFileAtomically(Target, render.Bytes, &error)) return "Cannot save the tag: " + error + ".";
+  return "";
+}
+
+}  // namespace
+
 void SetPlayingFileQuery(std::function<bool(const std::string&)> IsPlayingFile) {
   std::lock_guard<std::mutex> lock(GuardLock);
   PlayingQuery = std::move(IsPlayingFile);
 }
 
 TSongTagResult ReadSongTag(const std::string& FileName) {
+  if (ParseCueItemName(FileName)) return ReadCueTrackTag(FileName);
   TSongTagResult result;
+  if (IsTaggedContainer(FileName)) {
+    // A container TagLib cannot parse still plays if the decoder takes it; it shows no tag.
+    result.Tag = ReadContainerTag(FileName).value_or(TSongTag());
+    result.Ok = true;
+    return result;
+  }
   const std::optional<std::string> bytes = ReadTagRegions(FileName);
   if (!bytes) {
     result.Error = "Cannot read the file " + FileName + ".";
@@ -153,14 +206,23 @@ TSongTagResult ReadSongTag(const std::string& FileName) {
   }
   const TId3v2Layout layout = LocateId3v2(*bytes);
   ReadingBackend(*bytes, layout)->Fill(result.Tag);
+  FillAlbumFieldsWithTagLib(*bytes, layout, result.Tag);
   result.Ok = true;
   return result;
 }
 
-std::string SaveSongRatings(const std::string& FileName, const TRatings& Ratings) {
-  if (IsPlaying(FileName)) return "The song is being played; its tag cannot be saved now.";
+std::string SaveSongFields(const std::string& FileName, const TSongFields& Fields) {
   const std::string target = ResolvedPath(FileName);
-  if (std::string why = WhyNotWritable(target); !why.empty()) return why;
+  if (std::string why = WhyNotSaving(FileName, target); !why.empty()) return why;
+  if (IsTaggedContainer(target)) return SaveContainerFields(FileName, target, Fields);
+  if (Fields.Title || Fields.Artist) return "Only the ratings of " + FileName + " can be saved.";
+  return Fields.Ratings ? SaveSongRatings(FileName, *Fields.Ratings) : "";
+}
+
+std::string SaveSongRatings(const std::string& FileName, const TRatings& Ratings) {
+  const std::string target = ResolvedPath(FileName);
+  if (std::string why = WhyNotSaving(FileName, target); !why.empty()) return why;
+  if (IsTaggedContainer(target)) return SaveContainerFields(FileName, target, {std::nullopt, std::nullopt, Ratings});
   const std::optional<std::string> bytes = ReadWholeFile(target);
   if (!bytes) return "Cannot read the file " + FileName + ".";
 

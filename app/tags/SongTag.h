@@ -1,5 +1,8 @@
 #pragma once
-// Reading a song's ID3 tag and saving the player's ratings into it. ID3v1, v2.2 and v2.3 tags
+// Reading a song's tag and saving the player's ratings into it. FLAC, Ogg, MP4, APE, WavPack,
+// WMA and AIFF files (known by their first bytes) go through the container reader of
+// ContainerTags.h; a cue sheet track shows its audio file's tag with the sheet's title and
+// performer. For MPEG files: the song's ID3 tag. ID3v1, v2.2 and v2.3 tags
 // go through id3lib; v2.4 tags, and any tag whose frames id3lib does not all understand, go
 // through TagLib. A save rewrites only the ID3v2 tag at the front: every other frame is kept,
 // the bytes after the tag (the audio, an ID3v1 tag, anything else) are copied unchanged, and the
@@ -25,6 +28,10 @@ struct TSongTag {
   std::string ArtistURL;                // "WOAR"
   std::string ArtistBuyURL;             // "WCOM"
   TRatings Ratings{NoRating, NoRating, NoRating, NoRating};
+  // Read for every format, not shown yet.
+  std::string Album;
+  int Year = 0;                         // 0 when the tag gives none
+  std::string Genre;
 };
 
 struct TSongTagResult {
@@ -39,6 +46,11 @@ TSongTagResult ReadSongTag(const std::string& FileName);
 // Saves the four ratings as "TXXX" frames, exactly one per description. Returns an empty text on
 // success, otherwise the reason, and then the file is unchanged.
 std::string SaveSongRatings(const std::string& FileName, const TRatings& Ratings);
+
+struct TSongFields;
+// Title, artist and ratings, each when given. Every container format takes all three; an MPEG
+// file only the ratings (as SaveSongRatings). Errors and guarantees as SaveSongRatings.
+std::string SaveSongFields(const std::string& FileName, const TSongFields& Fields);
 
 // The player says which file it is playing; that file is never rewritten while it plays.
 void SetPlayingFileQuery(std::function<bool(const std::string& FileName)> IsPlaying);

@@ -116,8 +116,14 @@ bool AcmDescribeTarget(const TAcmWaveFormat* Format, TAcmTarget& Out) {
 }
 
 bool AcmConversionOffered(const TAcmSource& Source, const TAcmTarget& Target) {
-  // Coded formats decode at their own rate; rate conversion is a PCM-to-PCM step after that.
-  return Source.Codec == TAcmCodec::Pcm || Source.Rate == Target.Rate;
+  // Coded formats decode at their own rate; rate conversion is a step on linear samples after
+  // that (integer or floating point).
+  return Source.Codec == TAcmCodec::Pcm || Source.Codec == TAcmCodec::Float || Source.Rate == Target.Rate;
+}
+
+int32_t AcmPlayRate(int32_t Rate) {
+  while (Rate > kAcmMaxPlayRate) Rate /= 2;
+  return Rate;
 }
 
 void AcmBuildPcmFormat(TAcmWaveFormat* Format, int32_t Bits, int32_t Channels, int32_t Rate) {

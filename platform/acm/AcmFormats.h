@@ -27,7 +27,11 @@ struct TAcmTarget {
 };
 
 constexpr int32_t kAcmMinRate = 4000;
-constexpr int32_t kAcmMaxRate = 100000;
+// Studio rates up to 384 kHz are read and converted.
+constexpr int32_t kAcmMaxRate = 384000;
+// The highest rate suggested for playing: output devices and the equalizer take it. A source
+// above it is suggested at a half or a quarter of its rate (192 kHz -> 96 kHz, 176.4 -> 88.2).
+constexpr int32_t kAcmMaxPlayRate = 96000;
 constexpr int32_t kAcmMaxChannels = 8;
 
 // False for formats this manager cannot read (including tag 3 with 4-bit samples, which is a
@@ -36,4 +40,7 @@ bool AcmDescribeSource(const TAcmWaveFormat* Format, TAcmSource& Out);
 // Only 8- or 16-bit PCM with one or two channels can be produced.
 bool AcmDescribeTarget(const TAcmWaveFormat* Format, TAcmTarget& Out);
 bool AcmConversionOffered(const TAcmSource& Source, const TAcmTarget& Target);
+// Rate itself when it is no higher than kAcmMaxPlayRate, otherwise the first whole fraction
+// (a half, a quarter, ...) that is.
+int32_t AcmPlayRate(int32_t Rate);
 void AcmBuildPcmFormat(TAcmWaveFormat* Format, int32_t Bits, int32_t Channels, int32_t Rate);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/mpegdec/ForeignContainer.h"
 #include "platform/mpegdec/FrameHeader.h"
 #include "platform/mpegdec/FrameScan.h"
 #include "platform/mpegdec/Mpg123Library.h"
@@ -124,6 +125,7 @@ int32_t TMpegStream::LoadFile(const char* Name) {
   if (FOffsetLength > 0) length = std::min(length, FOffsetLength);
   length = std::max<int64_t>(0, length - std::max(FTrailingHeader, 0));
   FFile.SetWindow(start, length);
+  if (BeginsLikeForeignContainer(FFile)) return mpegErrNotMpeg;
   const int32_t result = OpenDecoder();
   if (result != mpegOK) return result;
   FFileName = Name;

@@ -2,17 +2,13 @@
 
 #include <dlfcn.h>
 
+#include "platform/DynamicSymbol.h"
+
 namespace {
 
 TMpg123Api& Table() {
   static TMpg123Api table;
   return table;
-}
-
-template <typename F>
-bool Lookup(void* Library, const char* Name, F& Slot) {
-  Slot = reinterpret_cast<F>(dlsym(Library, Name));
-  return Slot != nullptr;
 }
 
 }  // namespace
@@ -24,7 +20,7 @@ TMpg123LoadResult LoadMpg123(const std::string& Path) {
   if (library == nullptr) return lrMissing;
   TMpg123Api api;
   bool complete = true;
-#define TARQ_MPG123_FN(name) complete = Lookup(library, #name, api.name) && complete;
+#define TARQ_MPG123_FN(name) complete = LookupSymbol(library, #name, api.name) && complete;
 #include "platform/mpegdec/Mpg123Functions.inc"
 #undef TARQ_MPG123_FN
   if (!complete || api.mpg123_init() != MPG123_OK) {

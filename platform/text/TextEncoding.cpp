@@ -16,8 +16,13 @@ void AppendUtf8(std::string& Out, char32_t Code) {
   } else if (Code < 0x800) {
     Out += static_cast<char>(0xC0 | (Code >> 6));
     Out += static_cast<char>(0x80 | (Code & 0x3F));
-  } else {
+  } else if (Code < 0x10000) {
     Out += static_cast<char>(0xE0 | (Code >> 12));
+    Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (Code & 0x3F));
+  } else {
+    Out += static_cast<char>(0xF0 | (Code >> 18));
+    Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
     Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
     Out += static_cast<char>(0x80 | (Code & 0x3F));
   }
@@ -65,4 +70,36 @@ std::string DecodeTextFile(std::string_view Bytes) {
   if (Bytes.size() >= 3 && Bytes.substr(0, 3) == "\xEF\xBB\xBF") Bytes.remove_prefix(3);
   if (IsValidUtf8(Bytes)) return std::string(Bytes);
   return Cp1252ToUtf8(Bytes);
+}
+
+std::string Utf16ToUtf8(std::string_view Bytes, bool BigEndian) {
+  const auto unit = [&](size_t At) -> char32_t {
+    const auto first = static_cast<uint8_t>(Bytes[At]);
+    const auto second = static_cast<uint8_t>(Bytes[At + 1]);
+    return BigEndian ? (first << 8 | second) : (second << 8 | first);
+  };
+  std::string out;
+  out.reserve(Bytes.size());
+  size_t i = 0;
+  for (; i + 1 < Bytes.size(); i += 2) {
+    char32_t code = unit(i);
+    if (code >= 0xD800 && code <= 0xDBFF && i + 3 < Bytes.size()) {
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    // A lone half of a surrogate pair has no UTF-8 form.
+    if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
+    AppendUtf8(out, code);
+  }
+  if (i < Bytes.size()) AppendUtf8(out, 0xFFFD);
+  return out;
+}
+
+std::string DecodeTextWithBom(std::string_view Bytes) {
+  if (Bytes.size() >= 2 && Bytes.substr(0, 2) == "\xFF\xFE") return Utf16ToUtf8(Bytes.substr(2), false);
+  if (Bytes.size() >= 2 && Bytes.substr(0, 2) == "\xFE\xFF") return Utf16ToUtf8(Bytes.substr(2), true);
+  return DecodeTextFile(Bytes);
 }

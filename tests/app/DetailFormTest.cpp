@@ -76,6 +76,29 @@ TEST_F(DetailFormTest, ChoosingSlowOnAnUntaggedFileAndSaving) {
   EXPECT_EQ(again.MoodCombo->currentIndex(), -1);
 }
 
+// The window works the same on the newer formats' own tags.
+TEST_F(DetailFormTest, ShowsAndSavesTheTagsOfAnOpusFile) {
+  const fs::path source = fs::path(TARQ_TESTDATA_DIR) / "beets/full.opus";
+  if (!fs::exists(source)) GTEST_SKIP() << "no test data at " << source;
+  const fs::path file = CopyToScratch(source, "detail-full.opus");
+  TDetailForm form;
+  form.FFileName = file.string();
+  form.FormActivate();
+  EXPECT_EQ(form.ArtistName->text(), "the artist");
+  EXPECT_TRUE(form.Save->isEnabled());
+  form.MoodCombo->setCurrentIndex(2);
+  emit form.MoodCombo->activated(2);
+  QTest::mouseClick(form.Save, Qt::LeftButton);
+  EXPECT_TRUE(Shown.empty()) << Shown.front();
+
+  TDetailForm again;
+  again.FFileName = file.string();
+  again.FormActivate();
+  EXPECT_EQ(again.MoodCombo->currentText(), "Morose");
+  EXPECT_EQ(again.TempoCombo->currentIndex(), -1);
+  EXPECT_EQ(again.ArtistName->text(), "the artist");
+}
+
 TEST_F(DetailFormTest, ShowsTheArtistAndOpensItsAddresses) {
   const fs::path file = TaggedCopy("detail-full.mp3");
   TDetailForm form;

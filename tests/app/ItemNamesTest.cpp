@@ -16,7 +16,22 @@ TEST(MediaKind, FirstHitInTheFileNamePartDecides) {
       {"/music/take.wav.mp3", mkMpeg},        // both: MPEG is searched first
       {"/music/mix.mp3.wav", mkMpeg},         // anywhere in the name, not only at the end
       {"/lists/party.pl", mkPlayList},
-      {"/lists/party.pls", mkPlayList},       // an extension that merely begins with ".PL"
+      {"/lists/party.pls", mkPlayList},
+      {"/lists/party.M3U8", mkPlayList},
+      {"/lists/party.xspf", mkPlayList},
+      {"/lists/album.cue", mkPlayList},
+      {"/lists/album.Cue#3", mkCueTrack},
+      {"/lists/album.cue#0", mkUnknown},
+      {"/music/a.flac", mkCodec},
+      {"/music/a.OPUS", mkCodec},
+      {"/music/a.m4a", mkCodec},
+      {"/music/a.wv", mkCodec},
+      {"/music/a.aiff", mkCodec},
+      {"/music/a.wma", mkCodec},
+      {"/music/a.mp2", mkMpeg},
+      {"/music/Live.Place.flac", mkCodec},     // the final extension of the newer kinds decides
+      {"/music/a.flac.bak", mkUnknown},
+      {"/music/a.mp3.flac", mkCodec},
       {"/lists/old.M3U", mkPlayList},
       {"D:\\Track03.cda", mkCDTrack},
       {"/music/notes.txt", mkUnknown},

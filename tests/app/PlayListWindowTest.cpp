@@ -59,7 +59,9 @@ TEST_F(PlayListTest, AddShowsNumberedFileNamesAndNamesANewListUntitled) {
   Fill({"/music/one.mp3", "C:\\Old\\two.wav"});
   ASSERT_EQ(Asked.size(), 1u);
   EXPECT_EQ(Asked[0].Title, "Add Songs");
-  EXPECT_EQ(Asked[0].Filter, "Mp3, Wav, and CDA files|*.mp?;*.wav;*.cda");
+  EXPECT_EQ(Asked[0].Filter,
+            "Music files|*.mp?;*.wav;*.cda;*.flac;*.ogg;*.oga;*.opus;*.spx;*.m4a;*.m4b;*.mp4;*.aac;*.alac;*.aif;"
+            "*.aiff;*.aifc;*.wv;*.ape;*.wma;*.asf|Mp3, Wav, and CDA files|*.mp?;*.wav;*.cda");
   EXPECT_TRUE(Asked[0].MultiSelect);
   EXPECT_EQ(Rows(), (TItems{"1. one.mp3", "2. two.wav"}));
   EXPECT_EQ(Label(), "Untitled");
@@ -355,11 +357,13 @@ TEST_F(PlayListTest, OpenReplacesTheListAndLoadsTheFirstItem) {
   Answers.push_back(Choose({Path("ext.m3u")}));
   Player.Requested = true;
   Click(List->btnOpen);
-  EXPECT_EQ(Asked.back().Filter, "Tarq Playlist|*.pl|Winamp Playlist|*.m?u");
-  EXPECT_EQ(List->Items(), (TItems{"#EXTM3U", "#EXTINF:60,Title", "/m/song.mp3"}));
-  EXPECT_EQ(Rows().front(), "1. #EXTM3U");
+  EXPECT_EQ(Asked.back().Filter, "Tarq Playlist|*.pl|Winamp Playlist|*.m?u|Other play lists|*.m3u8;*.pls;*.xspf;*.cue");
+  // Comment lines are not songs.
+  EXPECT_EQ(List->Items(), (TItems{"/m/song.mp3"}));
+  EXPECT_EQ(Rows().front(), "1. song.mp3");
   EXPECT_EQ(Label(), Path("ext.m3u"));
-  EXPECT_EQ(List->SaveDialog.FileName, Path("ext.m3u"));
+  // Saving must not write the own format over the M3U list's titles unasked.
+  EXPECT_EQ(List->SaveDialog.FileName, "");
   EXPECT_EQ(List->OpenDialog.FileName, "");
   EXPECT_EQ(Player.NewListStops, 1);
   EXPECT_EQ(Player.SongLabel, "Opening Play list...");
@@ -371,7 +375,7 @@ TEST_F(PlayListTest, OpenReplacesTheListAndLoadsTheFirstItem) {
   Answers.push_back(Choose({Path("missing.pl")}));
   Click(List->btnOpen);
   EXPECT_EQ(Errors.size(), 1u);
-  EXPECT_EQ(List->ItemCount(), 3);
+  EXPECT_EQ(List->ItemCount(), 1);
   EXPECT_EQ(Player.NewListStops, 1);
   EXPECT_EQ(Player.NextClicks, 1);
 }
@@ -384,9 +388,8 @@ TEST_F(PlayListTest, SharedPlaylistsOpenIntact) {
   EXPECT_EQ(Rows(), TItems{"1. æøå.mp3"});
   Answers.push_back(Choose({(data / "clementine/test.m3u").string()}));
   Click(List->btnOpen);
-  EXPECT_GT(List->ItemCount(), 300);
-  EXPECT_EQ(Rows()[2], "3. 20 - gravity.mp3");
-  EXPECT_EQ(Rows()[0], "1. #EXTM3U");
+  EXPECT_EQ(List->ItemCount(), 239);
+  EXPECT_EQ(Rows()[0], "1. 20 - gravity.mp3");
 }
 
 TEST_F(PlayListTest, DropsKeepMediaAndOpenPlaylists) {
@@ -412,6 +415,26 @@ TEST_F(PlayListTest, DropsKeepMediaAndOpenPlaylists) {
   Player.Dropped = {"/p/one.mp3", "/p/two.mp3", "/p/three.mp3"};
   List->AddDroppedFiles(2, false);
   EXPECT_EQ(List->ItemCount(), 5);
+}
+
+TEST_F(PlayListTest, AFolderAddsItsSongsAndACueSheetItsTracks) {
+  std::filesystem::create_directories(Dir / "album/disc 2");
+  for (const char* name : {"album/track 10.flac", "album/track 2.ogg", "album/cover.jpg", "album/disc 2/a.mp3"})
+    WriteText(name, "x");
+  WriteText("album/set.cue", "FILE \"track 2.ogg\" WAVE\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n"
+                             " TRACK 02 AUDIO\n INDEX 01 01:00:00\n");
+  List->WMDropFiles({Path("album"), "/d/notes.txt"});
+  EXPECT_EQ(List->Items(), (TItems{Path("album/disc 2/a.mp3"), Path("album/track 2.ogg"), Path("album/track 10.flac")}));
+
+  // The command line and the single-instance hand-over take folders too.
+  Player.CommandLine = Path("album/disc 2");
+  List->AddCommandLineFile();
+  EXPECT_EQ(List->ItemCount(), 4);
+
+  Answers.push_back(Choose({Path("album/set.cue")}));
+  Click(List->btnOpen);
+  EXPECT_EQ(List->Items(), (TItems{Path("album/set.cue") + "#1", Path("album/set.cue") + "#2"}));
+  EXPECT_EQ(List->SaveDialog.FileName, "");  // Save must ask rather than overwrite the sheet
 }
 
 TEST_F(PlayListTest, DoubleClickPlaysTheRowAndDetailShowsIt) {

@@ -248,9 +248,11 @@ class PlayerTransportStress : public ::testing::TestWithParam<TStressRun> {
 
   // Every start since the last look: the first buffer carries the tone of the chain's song.
   void CheckStartFills(size_t From) {
-    for (size_t i = From; i < StartFills.size(); ++i)
-      if (StartFills[i].Tone >= 0)
+    for (size_t i = From; i < StartFills.size(); ++i) {
+      if (StartFills[i].Tone >= 0) {
         ASSERT_EQ(StartFills[i].Tone, SongIndex(StartFills[i].File)) << "a start that followed an end" << History();
+      }
+    }
   }
 
   struct TFill {

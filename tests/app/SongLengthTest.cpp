@@ -57,6 +57,19 @@ TEST(SongLength, WaveFilesCutToWhatTheFileHolds) {
   EXPECT_NEAR(*length, (35292 - 44) * 1000 / 8000, 10);  // 8 kHz, 8-bit mono
 }
 
+TEST(SongLength, CueTracksByTheirSheet) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tarq-cuelen-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "disc.wav", std::ios::binary) << Wave(8000, 24000, 24000);  // 3 s
+  std::ofstream(dir / "disc.cue") << "FILE disc.wav WAVE\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n"
+                                     " TRACK 02 AUDIO\n INDEX 01 00:01:15\n";
+  const std::string cue = (dir / "disc.cue").string();
+  EXPECT_EQ(SongLengthMs(cue + "#1"), 1200);         // 90 frames of 1/75 s
+  EXPECT_EQ(SongLengthMs(cue + "#2"), 3000 - 1200);  // to the end of the file
+  EXPECT_EQ(SongLengthMs(cue + "#3"), std::nullopt);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(SongLength, MpegFilesByTheirFrames) {
   const auto dir = std::filesystem::temp_directory_path() / ("tarq-mp3len-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

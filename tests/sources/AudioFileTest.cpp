@@ -112,12 +112,11 @@ TEST_F(AudioFileTest, ThePlayLengthEndsDeliveryAndAStartedPositionStartsThere) {
   Play(file);
   size_t after = 0;
   const std::vector<int16_t> s = DataUntilEnd(ReadCalls(file, kBuffer), after);
-  // The reader has more, so the play length's end shows only in the call after the data:
-  // the one that hands out the filler.
-  ASSERT_EQ(s.size(), 150u * kMsFrames * 2 + 2);
+  // The data ends in the call that reaches the play length, with the last sample before it:
+  // no empty call and no filler after it, although the reader has more.
+  ASSERT_EQ(s.size(), 150u * kMsFrames * 2);
   EXPECT_EQ(s[2 * kMsFrames + 1], 100 * kMsFrames + kMsFrames);
-  EXPECT_EQ(s[s.size() - 1], 0);
-  EXPECT_EQ(s[s.size() - 2], 0);
+  EXPECT_EQ(s[s.size() - 1], 250 * kMsFrames - 1);
 }
 
 TEST_F(AudioFileTest, VolumeAndPanningClampAndScaleTheChannels) {

@@ -10,6 +10,7 @@
 #include "engine/FormatText.h"
 #include "engine/LibraryTexts.h"
 #include "engine/ValueHelpers.h"
+#include "playlist/CueItem.h"
 #include "sources/AudioFile.h"
 #include "sources/CDReader.h"
 #include "sources/CDTime.h"
@@ -51,11 +52,21 @@ bool IsRegularFile(const std::string& Name) {
   return stat(Name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Loads the input; a name the component leaves empty is refused with the reader's text.
+// Loads the input; a name the component leaves empty is refused with the reader's text. A cue
+// sheet track ("album.cue#3") loads its audio file limited to the track's stretch.
 void Load(TMMAudioFile& File, const std::string& Input) {
-  File.SetFileName(Input);
-  if (!File.Empty()) return;
-  throw EMMAudioError(IsRegularFile(Input) ? kNotAValidAudiofile : LoadResStr(txtErrorReadingWave));
+  std::string path = Input;
+  TCueTrackRange stretch;
+  if (ParseCueItemName(Input)) {
+    const TCueItemResult cue = ResolveCueItem(Input);
+    if (!cue.Ok) throw EMMAudioError(cue.Error);
+    stretch = cue.Range;
+    path = stretch.AudioPath;
+  }
+  File.SetFileName(path);
+  if (File.Empty()) throw EMMAudioError(IsRegularFile(path) ? kNotAValidAudiofile : LoadResStr(txtErrorReadingWave));
+  if (stretch.EndFrame != CueToFileEnd) File.SetPlayFrames(CueFrameToSample(stretch.EndFrame, File.SampleRate()));
+  File.SetPositionFrames(CueFrameToSample(stretch.StartFrame, File.SampleRate()));
 }
 
 }  // namespace
@@ -63,8 +74,11 @@ void Load(TMMAudioFile& File, const std::string& Input) {
 void RenderFile(const TRenderOptions& Options, const std::string& TargetPath) {
   TMMAudioFile file;
   Load(file, Options.Input);
-  if (Options.LengthMs >= 0) file.SetPlaylength(Options.StartMs + Options.LengthMs);
-  if (Options.StartMs > 0) file.SetPosition(Options.StartMs);
+  // --start and --length count from where the input starts (a cue track's first sample).
+  const int64_t first = file.PositionFrames();
+  const auto frames = [&file](int32_t Ms) { return (int64_t{Ms} * file.SampleRate() + 500) / 1000; };
+  if (Options.LengthMs >= 0) file.SetPlayFrames(std::min(first + frames(Options.StartMs + Options.LengthMs), file.PlayFrames()));
+  if (Options.StartMs > 0) file.SetPositionFrames(first + frames(Options.StartMs));
   // The player's converter: 16 bits forced, channels and rate as the file has them.
   TMMPCMConverter converter;
   converter.SetQuality(cqHigh);
@@ -120,8 +134,10 @@ void DescribeFile(const std::string& Input, std::ostream& Out) {
   wioGetFormat(file.SourceFormat(), format);
   const bool mpeg = file.FileType() == ftMpeg;
   const char* modes[] = {"stereo", "joint stereo", "dual channel", "mono"};
-  Out << "type: " << (mpeg ? "mpeg" : "wave") << "\n"
-      << "format: " << format << "\n"
+  const char* types[] = {"wave", "mpeg", "codec"};
+  Out << "type: " << types[file.FileType()] << "\n";
+  if (file.FileType() == ftCodec) Out << "codec: " << file.CodecInfo().CodecName << "\n";
+  Out << "format: " << format << "\n"
       << "length_ms: " << file.FileLength() << "\n"
       << "length_samples: " << file.FileFrames() << "\n"
       << "sample_rate: " << file.SampleRate() << "\n"

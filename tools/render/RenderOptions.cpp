@@ -7,6 +7,8 @@ const char* const kRenderUsage =
     "usage: tarq-render [options] INPUT OUTPUT.wav\n"
     "       tarq-render [options] --cd IMAGE.cue|DEVICE --track N OUTPUT.wav\n"
     "       tarq-render --info INPUT\n"
+    "       tarq-render --list PLAYLIST\n"
+    "INPUT may be a cue sheet track, SHEET.cue#N\n"
     "options: --eq g1,g2,g3,g4,g5,g6,g7 (dB, 64 Hz band first)  --no-eq\n"
     "         --volume 0..32768  --balance -16384..16384  --start MS  --length MS\n";
 
@@ -54,6 +56,8 @@ std::optional<TRenderOptions> ParseRenderOptions(const std::vector<std::string>&
     };
     if (a == "--info") {
       o.Info = true;
+    } else if (a == "--list") {
+      o.List = true;
     } else if (a == "--no-eq") {
       o.Equalizer = false;
     } else if (a == "--eq" || a == "--volume" || a == "--balance" || a == "--start" || a == "--length" ||
@@ -76,7 +80,12 @@ std::optional<TRenderOptions> ParseRenderOptions(const std::vector<std::string>&
       names.push_back(a);
     }
   }
-  const size_t wanted = o.Info ? 1 : (o.Cd.empty() ? 2 : 1);
+  if (o.Info && o.List) {
+    Error = "--info and --list exclude each other";
+    return std::nullopt;
+  }
+  const bool oneName = o.Info || o.List;
+  const size_t wanted = oneName ? 1 : (o.Cd.empty() ? 2 : 1);
   if (names.size() != wanted) {
     Error = "wrong number of file names";
     return std::nullopt;
@@ -85,13 +94,13 @@ std::optional<TRenderOptions> ParseRenderOptions(const std::vector<std::string>&
     Error = "--cd needs --track N";
     return std::nullopt;
   }
-  if (o.Info && !o.Cd.empty()) {
-    Error = "--info takes a file, not --cd";
+  if (oneName && !o.Cd.empty()) {
+    Error = "--info and --list take a file, not --cd";
     return std::nullopt;
   }
   if (o.Cd.empty()) {
     o.Input = names[0];
-    if (!o.Info) o.Output = names[1];
+    if (!oneName) o.Output = names[1];
   } else {
     o.Output = names[0];
   }

@@ -8,6 +8,8 @@
 
 struct TRenderOptions {
   bool Info = false;
+  // Print the songs a play list resolves to instead of rendering.
+  bool List = false;
   std::string Input;
   std::string Output;
   bool Equalizer = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Errors.h"
+#include "tools/render/ListItems.h"
 #include "tools/render/Render.h"
 #include "tools/render/RenderOptions.h"
 
@@ -71,9 +72,10 @@ int main(int argc, char** argv) {
     std::cerr << "tarq-render: " << error << "\n" << kRenderUsage;
     return 1;
   }
-  if (!options->Info) return Render(*options);
+  if (!options->Info && !options->List) return Render(*options);
   try {
-    DescribeFile(options->Input, std::cout);
+    if (options->List) ListPlayList(options->Input, std::cout);
+    else DescribeFile(options->Input, std::cout);
   } catch (const std::exception& e) {
     return Fail(options->Input, e.what());
   }

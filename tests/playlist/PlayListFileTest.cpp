@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/PlayListFile.h"
+#include "playlist/PlayListFile.h"
 #include "platform/fs/AtomicFile.h"
 
 namespace {
@@ -61,7 +61,9 @@ TEST(PlayListFileData, Latin1ListKeepsItsAccentedNames) {
   EXPECT_EQ(ReadPlayListFile(Data("mopidy/encoding.m3u").string()), TItems{"æøå.mp3"});
 }
 
-TEST(PlayListFileData, M3UCommentsAndHeadersBecomeItems) {
+// The own-format reader keeps every line, '#' lines included; M3U files only reach it through
+// the tests, the player reads them with the M3U reader (below).
+TEST(PlayListFileData, OwnFormatReaderKeepsEveryLineOfAnyText) {
   if (!std::filesystem::exists(Data("mopidy"))) GTEST_SKIP() << "no shared test data";
   const TItems twoExt = ReadPlayListFile(Data("mopidy/two-ext.m3u").string());
   ASSERT_FALSE(twoExt.empty());
@@ -80,6 +82,18 @@ TEST(PlayListFileData, M3UCommentsAndHeadersBecomeItems) {
                     "\xE5\xA1\x8A\xE9\xAD\x82 \xE3\x82\xB5\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\x89\xE3\x83\x88"
                     "\xE3\x83\xA9\xE3\x83\x83\xE3\x82\xAF \xE5\xA1\x8A\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB"
                     "\xE3\x83\x86\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA2\xE9\xAD\x82/06.mp3");
+}
+
+TEST(PlayListFileData, ListsOfOtherProgramsGoThroughTheirReaders) {
+  if (!std::filesystem::exists(Data("mopidy"))) GTEST_SKIP() << "no shared test data";
+  const std::string folder = std::filesystem::weakly_canonical(Data("mopidy")).string();
+  EXPECT_EQ(ReadAnyPlayList(Data("mopidy/two-ext.m3u").string()),
+            (TItems{folder + "/song1.mp3", folder + "/song2.mp3"}));
+  EXPECT_EQ(ReadAnyPlayList(Data("mopidy/empty-ext.m3u").string()), TItems{});
+  EXPECT_EQ(ReadAnyPlayList(Data("clementine/twosongs.cue").string()).size(), 2u);
+  EXPECT_THROW(ReadAnyPlayList(Data("clementine/missing.pls").string()), EPlayListFileError);
+  EXPECT_TRUE(IsOwnPlayListFormat("/l/party.pl"));
+  EXPECT_FALSE(IsOwnPlayListFormat("/l/party.M3U"));
 }
 
 }  // namespace

@@ -1,23 +1,11 @@
-#include "app/PlayListFile.h"
+#include "playlist/PlayListFile.h"
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/text/TextEncoding.h"
+#include "playlist/PlayListReader.h"
+#include "playlist/TextLines.h"
 
-std::vector<std::string> SplitPlayListText(std::string_view Text) {
-  std::vector<std::string> items;
-  size_t start = 0;
-  while (start < Text.size()) {
-    const size_t end = Text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      items.emplace_back(Text.substr(start));
-      break;
-    }
-    items.emplace_back(Text.substr(start, end - start));
-    start = end + 1;
-    if (Text[end] == '\r' && start < Text.size() && Text[start] == '\n') ++start;
-  }
-  return items;
-}
+std::vector<std::string> SplitPlayListText(std::string_view Text) { return SplitTextLines(Text); }
 
 std::string JoinPlayListText(const std::vector<std::string>& Items) {
   size_t size = 0;
@@ -35,6 +23,20 @@ std::vector<std::string> ReadPlayListFile(const std::string& FileName) {
   const std::optional<std::string> bytes = ReadWholeFile(FileName);
   if (!bytes) throw EPlayListFileError("Cannot open file \"" + FileName + "\"");
   return SplitPlayListText(DecodeTextFile(*bytes));
+}
+
+bool IsOwnPlayListFormat(const std::string& FileName) {
+  return PlayListFormatOf(FileName) == TPlayListFormat::Unknown;
+}
+
+std::vector<std::string> ReadAnyPlayList(const std::string& FileName) {
+  if (IsOwnPlayListFormat(FileName)) return ReadPlayListFile(FileName);
+  const TPlayListRead read = ReadPlayList(FileName);
+  if (!read.Ok) throw EPlayListFileError(read.Error);
+  std::vector<std::string> items;
+  items.reserve(read.Entries.size());
+  for (const TPlayListEntry& entry : read.Entries) items.push_back(entry.Location);
+  return items;
 }
 
 void WritePlayListFile(const std::string& FileName, const std::vector<std::string>& Items) {

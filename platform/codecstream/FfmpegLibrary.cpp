@@ -1,0 +1,46 @@
+#include "platform/codecstream/FfmpegLibrary.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+#include "platform/DynamicSymbol.h"
+
+namespace {
+
+TFfmpegApi gTable;
+std::string gLoadError;
+
+// libavformat's own dependencies are libavcodec and libavutil, so one handle finds them all.
+void Load() {
+  const std::string name = "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR);
+  void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    gLoadError = "the FFmpeg libraries cannot be loaded (" + name + ")";
+    return;
+  }
+  TFfmpegApi api;
+  bool complete = true;
+#define TARQ_FFMPEG_FN(name) complete = LookupSymbol(library, #name, api.name) && complete;
+#include "platform/codecstream/FfmpegFunctions.inc"
+#undef TARQ_FFMPEG_FN
+  if (!complete) {
+    dlclose(library);
+    gLoadError = "the FFmpeg libraries found (" + name + ") lack entry points this player needs";
+    return;
+  }
+  // FFmpeg writes what it thinks of a damaged file to stderr; the player says it in its own words.
+  api.av_log_set_level(AV_LOG_QUIET);
+  gTable = api;
+}
+
+}  // namespace
+
+bool LoadFfmpeg(std::string& Error) {
+  static std::once_flag once;
+  std::call_once(once, Load);
+  Error = gLoadError;
+  return gLoadError.empty();
+}
+
+const TFfmpegApi& Av() { return gTable; }

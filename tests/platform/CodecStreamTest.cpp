@@ -1,0 +1,299 @@
+// The codec reader against independent decoders run in the same test: flac for exact samples,
+// sox to make the sources.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/codecstream/CodecStream.h"
+#include "tests/support/WavTestFile.h"
+
+namespace {
+
+using wavtest::Run;
+using wavtest::TTempDir;
+
+bool HaveFlac() { return Run("flac --version >/dev/null") && wavtest::HaveSox(); }
+
+std::vector<int16_t> ReadAll(TCodecStream& Stream) {
+  std::vector<int16_t> out;
+  std::vector<int16_t> block(4096 * 2);
+  for (;;) {
+    const int32_t got = Stream.Read(block.data(), 4096);
+    if (got == 0) break;
+    out.insert(out.end(), block.begin(), block.begin() + got * Stream.Info().Channels);
+  }
+  return out;
+}
+
+std::vector<int16_t> Samples16(const wavtest::TTestWav& Wav) {
+  std::vector<int16_t> out(Wav.Data.size() / 2);
+  std::memcpy(out.data(), Wav.Data.data(), out.size() * 2);
+  return out;
+}
+
+// 24-bit samples reduced as the compression manager reduces them: nearest step, halves upwards.
+std::vector<int16_t> Reduced24(const wavtest::TTestWav& Wav) {
+  std::vector<int16_t> out;
+  for (size_t at = 0; at + 3 <= Wav.Data.size(); at += 3) {
+    const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(Wav.Data[at]) << 8 | Wav.Data[at + 1] << 16 |
+                                           static_cast<uint32_t>(Wav.Data[at + 2]) << 24) >> 8;
+    out.push_back(static_cast<int16_t>(std::clamp(static_cast<int32_t>(std::floor(v / 256.0 + 0.5)), -32768, 32767)));
+  }
+  return out;
+}
+
+class CodecStreamFlac : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveFlac()) GTEST_SKIP() << "flac or sox missing";
+  }
+  // A stereo sweep with noise of Frames frames at Rate and Bits, encoded to FLAC under Name.
+  std::string MakeFlac(const std::string& Name, int Rate, int Bits, int Frames, int Channels = 2) {
+    const std::string wav = Dir.File(Name + ".wav");
+    const std::string flac = Dir.File(Name);
+    const std::string synth = "sox -R -r " + std::to_string(Rate) + " -c " + std::to_string(Channels) + " -n -b " +
+                              std::to_string(Bits) + " '" + wav + "' synth " + std::to_string(Frames) +
+                              "s sine 100-9000 whitenoise vol 0.7";
+    EXPECT_TRUE(wavtest::Run(synth));
+    EXPECT_TRUE(wavtest::Run("flac -s -f -o '" + flac + "' '" + wav + "'"));
+    return flac;
+  }
+  wavtest::TTestWav ReferenceDecode(const std::string& Flac) {
+    const std::string out = Flac + ".ref.wav";
+    EXPECT_TRUE(wavtest::Run("flac -s -d -f -o '" + out + "' '" + Flac + "'"));
+    wavtest::TTestWav wav;
+    EXPECT_TRUE(wavtest::ReadWav(out, wav));
+    return wav;
+  }
+  TTempDir Dir;
+};
+
+TEST_F(CodecStreamFlac, SixteenBitDecodesBitExactToTheLastSample) {
+  struct TCase { int Rate; int Channels; int Frames; };
+  for (const TCase c : {TCase{44100, 2, 44100 * 3 + 17}, TCase{22050, 1, 4095}, TCase{48000, 2, 1}}) {
+    SCOPED_TRACE(std::to_string(c.Rate) + " Hz, " + std::to_string(c.Channels) + " ch, " + std::to_string(c.Frames));
+    const std::string flac = MakeFlac("t16.flac", c.Rate, 16, c.Frames, c.Channels);
+    const std::vector<int16_t> expected = Samples16(ReferenceDecode(flac));
+    TCodecStream stream;
+    std::string error;
+    ASSERT_TRUE(stream.Open(flac, error)) << error;
+    EXPECT_EQ(stream.Info().SampleRate, c.Rate);
+    EXPECT_EQ(stream.Info().Channels, c.Channels);
+    EXPECT_EQ(stream.Info().Length, c.Frames);
+    EXPECT_TRUE(stream.Info().Lossless);
+    EXPECT_EQ(stream.Info().SourceBits, 16);
+    EXPECT_EQ(ReadAll(stream), expected);
+    EXPECT_EQ(stream.Position(), c.Frames);
+    EXPECT_TRUE(stream.DamageText().empty()) << stream.DamageText();
+  }
+}
+
+TEST_F(CodecStreamFlac, TwentyFourBitIsReducedByTheConverterRule) {
+  const std::string flac = MakeFlac("t24.flac", 96000, 24, 96000 + 5);
+  const std::vector<int16_t> expected = Reduced24(ReferenceDecode(flac));
+  TCodecStream stream;
+  std::string error;
+  ASSERT_TRUE(stream.Open(flac, error)) << error;
+  EXPECT_EQ(stream.Info().SourceBits, 24);
+  EXPECT_EQ(ReadAll(stream), expected);
+}
+
+TEST_F(CodecStreamFlac, SeeksToTheSample) {
+  const int frames = 44100 * 4;
+  const std::string flac = MakeFlac("seek.flac", 44100, 16, frames);
+  const std::vector<int16_t> all = Samples16(ReferenceDecode(flac));
+  TCodecStream stream;
+  std::string error;
+  ASSERT_TRUE(stream.Open(flac, error)) << error;
+  for (const int64_t at : {int64_t{100000}, int64_t{4095}, int64_t{0}, int64_t{frames - 3}, int64_t{4096 * 7 + 1}}) {
+    SCOPED_TRACE(at);
+    ASSERT_TRUE(stream.Seek(at));
+    EXPECT_EQ(stream.Position(), at);
+    std::vector<int16_t> got(2 * 1000);
+    const int32_t n = stream.Read(got.data(), 1000);
+    ASSERT_EQ(n, std::min<int64_t>(1000, frames - at));
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 2 * n, all.begin() + 2 * at));
+  }
+  ASSERT_TRUE(stream.Seek(frames + 500));
+  int16_t tail[8];
+  EXPECT_EQ(stream.Read(tail, 4), 0) << "past the end there is nothing";
+}
+
+TEST_F(CodecStreamFlac, FoundByContentWhateverItsName) {
+  const std::string flac = MakeFlac("song.flac", 44100, 16, 2000);
+  const std::string misnamed = Dir.File("song.mp3");
+  std::filesystem::copy_file(flac, misnamed);
+  TCodecStream stream;
+  std::string error;
+  ASSERT_TRUE(stream.Open(misnamed, error)) << error;
+  EXPECT_EQ(stream.Info().CodecName, "flac");
+}
+
+TEST(CodecStream, RefusesWhatIsNotAudioWithAReason) {
+  TTempDir dir;
+  const std::string empty = dir.File("empty.flac");
+  const std::string text = dir.File("notes.ogg");
+  { std::ofstream(empty).flush(); }
+  { std::ofstream(text) << "This is a shopping list, not a song.\n"; }
+  for (const std::string& path : {empty, text, dir.File("missing.opus")}) {
+    SCOPED_TRACE(path);
+    TCodecStream stream;
+    std::string error;
+    EXPECT_FALSE(stream.Open(path, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(stream.IsOpen());
+    int16_t buffer[4];
+    EXPECT_EQ(stream.Read(buffer, 2), 0);
+  }
+}
+
+TEST_F(CodecStreamFlac, TruncatedFileDeliversWhatIsThere) {
+  const std::string flac = MakeFlac("cut.flac", 44100, 16, 44100 * 2);
+  const auto size = std::filesystem::file_size(flac);
+  std::filesystem::resize_file(flac, size / 2);
+  TCodecStream stream;
+  std::string error;
+  ASSERT_TRUE(stream.Open(flac, error)) << error;
+  const std::vector<int16_t> got = ReadAll(stream);
+  EXPECT_GT(got.size(), 2u * 44100 / 2);
+  EXPECT_LT(got.size(), 2u * 44100 * 2);
+}
+
+
+
+// Real-world files of every format the codec reader takes, against the reference decoder Debian
+// ships for each where there is one: lengths (and, for lossless ones, samples) must agree.
+namespace realworld {
+
+const std::string kTestData = TARQ_TESTDATA_DIR;
+
+struct TReference {
+  const char* Tool;     // the command that decodes In to Out as a WAV file
+  const char* Command;
+};
+const TReference kReferences[] = {
+    {"flac", "flac -s -d -f -o OUT IN"},
+    {"oggdec", "oggdec -Q -o OUT IN"},
+    {"opusdec", "opusdec --quiet --rate 48000 IN OUT"},
+    {"wvunpack", "wvunpack -q -y IN -o OUT"},
+    {"sox", "sox IN -b 16 OUT"},
+};
+
+struct TRealFile {
+  const char* Path;
+  const char* Tool;  // nullptr: the reader must refuse it with a reason
+  bool BitExact;     // lossless: the 16-bit samples must be the reference's
+};
+
+const TRealFile kRealFiles[] = {
+    {"beets/whitenoise.flac", "flac", false},  // 24-bit: reduced, compared by length
+    {"flac-test-files/subset/01 - blocksize 4096.flac", "flac", true},
+    {"flac-test-files/subset/19 - samplerate 35467Hz.flac", "flac", true},
+    {"flac-test-files/subset/45 - no total number of samples set.flac", "flac", true},
+    {"flac-test-files/subset/56 - JPG PICTURE.flac", "flac", true},
+    {"tinytag/with_padded_id3_header.flac", "flac", true},
+    {"mutagen/silence-44-s.flac", "flac", true},
+    {"beets/full.ogg", "oggdec", false},
+    {"music-metadata/ogg/audio.vorbis.ogg", "oggdec", false},
+    {"tinytag/data_after_eos.ogg", "oggdec", false},
+    {"tinytag/ogg_with_image.ogg", "oggdec", false},
+    {"music-metadata/ogg/audio.opus.ogg", "opusdec", false},
+    {"music-metadata/rating/testcase.opus", "opusdec", false},
+    {"taglib/correctness_gain_silent_output.opus", "opusdec", false},
+    {"beets/full.opus", "opusdec", false},
+    {"beets/full.wv", "wvunpack", true},
+    {"mutagen/silence-44-s.wv", "wvunpack", true},
+    {"mutagen/no_length.wv", "wvunpack", true},
+    {"music-metadata/aiff/M1F1-int8-AFsp.aif", "sox", true},
+    {"mutagen/8k-4ch-1s-silence.aif", "sox", false},
+    {"tinytag/empty_file.flac", nullptr, false},
+    {"tinytag/ilbm.aiff", nullptr, false},
+    {"taglib/segfault.aif", nullptr, false},
+    {"claxon/fuzz/6eccabf2c81748533cb0c4c8fce2c8426559d4ae.flac", nullptr, false},
+    {"tinytag/mp4_extended_size_truncated.m4a", nullptr, false},
+};
+
+std::string Quoted(const std::string& S) { return "'" + S + "'"; }
+
+bool ReferenceDecode(const TReference& Reference, const std::string& In, const std::string& Out) {
+  std::string command = Reference.Command;
+  command.replace(command.find("OUT"), 3, Quoted(Out));
+  command.replace(command.find("IN"), 2, Quoted(In));
+  return wavtest::Run(command + " >/dev/null");
+}
+
+const TReference* FindReference(const char* Tool) {
+  for (const TReference& r : kReferences)
+    if (std::string(r.Tool) == Tool) return &r;
+  return nullptr;
+}
+
+TEST(CodecStreamRealFiles, LengthsAndSamplesAgreeWithTheReferenceDecoders) {
+  if (!std::filesystem::exists(kTestData)) GTEST_SKIP() << "no " << kTestData;
+  TTempDir dir;
+  for (const TRealFile& file : kRealFiles) {
+    SCOPED_TRACE(file.Path);
+    const std::string path = kTestData + "/" + file.Path;
+    TCodecStream stream;
+    std::string error;
+    const bool opened = stream.Open(path, error);
+    if (file.Tool == nullptr) {
+      EXPECT_FALSE(opened);
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    ASSERT_TRUE(opened) << error;
+    const std::vector<int16_t> ours = ReadAll(stream);
+    const TReference* reference = FindReference(file.Tool);
+    ASSERT_NE(reference, nullptr);
+    if (!wavtest::Run(std::string("command -v ") + file.Tool + " >/dev/null")) continue;
+    const std::string out = dir.File("reference.wav");
+    ASSERT_TRUE(ReferenceDecode(*reference, path, out));
+    wavtest::TTestWav wav;
+    ASSERT_TRUE(wavtest::ReadWav(out, wav));
+    const int channels = wav.Format[2];
+    const int bytes = wav.Format[14] / 8;
+    const int64_t frames = static_cast<int64_t>(wav.Data.size()) / (channels * bytes);
+    EXPECT_EQ(stream.Info().Length, frames);
+    EXPECT_EQ(static_cast<int64_t>(ours.size()) / stream.Info().Channels, frames);
+    if (file.BitExact && bytes == 2 && channels == stream.Info().Channels) {
+      EXPECT_EQ(ours, Samples16(wav));
+    }
+  }
+}
+
+// Every file of these kinds either plays to its end or is refused with a reason; none crashes,
+// hangs or reads on without end.
+TEST(CodecStreamRealFiles, EveryFileOpensOrIsRefused) {
+  if (!std::filesystem::exists(kTestData)) GTEST_SKIP() << "no " << kTestData;
+  const std::vector<std::string> kinds = {".flac", ".ogg", ".oga", ".opus", ".spx", ".m4a", ".mp4", ".aac",
+                                          ".aif",  ".aiff", ".wv", ".ape", ".wma", ".asf"};
+  int played = 0, refused = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kTestData)) {
+    if (!entry.is_regular_file()) continue;
+    std::string extension = entry.path().extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::find(kinds.begin(), kinds.end(), extension) == kinds.end()) continue;
+    SCOPED_TRACE(entry.path().string());
+    TCodecStream stream;
+    std::string error;
+    if (!stream.Open(entry.path().string(), error)) {
+      EXPECT_FALSE(error.empty());
+      ++refused;
+      continue;
+    }
+    const std::vector<int16_t> samples = ReadAll(stream);
+    // The stream's own length bounds what it delivers, give or take the decoders' frames.
+    EXPECT_LE(static_cast<int64_t>(samples.size()) / stream.Info().Channels, 60 * 60 * stream.Info().SampleRate);
+    ++played;
+  }
+  EXPECT_GT(played, 30);
+  EXPECT_GT(refused, 0);
+}
+
+}  // namespace realworld
+
+}  // namespace
