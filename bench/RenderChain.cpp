@@ -6,11 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "bench/ProgramTiming.h"
 
 namespace {
 
@@ -40,16 +41,7 @@ bool MakeFixture() {
 }
 
 void Measure(benchmark::State& State, double& Best, const std::string& Command) {
-  for (auto _ : State) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(Command.c_str()) != 0) {
-      State.SkipWithError(("failed: " + Command).c_str());
-      return;
-    }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Best = std::max(Best, kSeconds / wall);
-    State.counters["x_realtime"] = kSeconds / wall;
-  }
+  MeasureProgram(State, kSeconds, Best, Command);
 }
 
 std::string RenderCommand(const std::string& Options) {

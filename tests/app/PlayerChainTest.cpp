@@ -29,16 +29,6 @@ class PlayerChainRunTest : public ::testing::Test {
     std::filesystem::remove_all(Folder);
   }
   std::string File(const std::string& Name) const { return (Folder / Name).string(); }
-  // Serves the output's messages until Done or the time is up.
-  static bool RunUntil(const std::function<bool()>& Done, int TimeoutMs) {
-    QElapsedTimer Clock;
-    Clock.start();
-    while (!Done() && Clock.elapsed() < TimeoutMs) {
-      PumpMessages();
-      QTest::qWait(10);
-    }
-    return Done();
-  }
   std::string SongLabel() const { return Player->JSongLabel->text().toStdString(); }
 
   std::filesystem::path Folder;

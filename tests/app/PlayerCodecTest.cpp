@@ -1,6 +1,5 @@
 // Songs of the formats beyond WAV and MP3 in the player: their labels, their sound on the real
 // chain at a rate the output takes, cue sheet tracks, and songs that cannot be played.
-#include <QElapsedTimer>
 #include <fstream>
 
 #include "app/PlayListLink.h"
@@ -16,16 +15,6 @@ namespace {
 bool Make(const std::string& Command) { return std::system((Command + " 2>/dev/null >/dev/null").c_str()) == 0; }
 
 bool HaveEncoders() { return Make("command -v sox && command -v flac && command -v opusenc"); }
-
-bool RunUntil(const std::function<bool()>& Done, int TimeoutMs) {
-  QElapsedTimer Clock;
-  Clock.start();
-  while (!Done() && Clock.elapsed() < TimeoutMs) {
-    PumpMessages();
-    QTest::qWait(10);
-  }
-  return Done();
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // The player window with a scripted audio chain and a plain list, driven through its controls.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "tests/app/BasicPlayList.h"
 #include "app/MusicPlayer.h"
+#include "platform/msgloop/MessageQueue.h"
 #include "dsp/Equalizer.h"
 #include "dsp/Volume.h"
 #include "engine/Errors.h"
@@ -120,6 +122,17 @@ inline void WriteWave(const std::string& Path, int Rate, int Bits, int Channels,
   const int BlockAlign = Channels * ((Bits + 7) / 8);
   const auto Frames = static_cast<size_t>(Rate * Seconds);
   WritePcmWave(Path, Rate, Bits, Channels, std::string(Frames * static_cast<size_t>(BlockAlign), '\0'));
+}
+
+// Serves the output's messages and the window's events until Done or the time is up.
+inline bool RunUntil(const std::function<bool()>& Done, int TimeoutMs) {
+  QElapsedTimer Clock;
+  Clock.start();
+  while (!Done() && Clock.elapsed() < TimeoutMs) {
+    PumpMessages();
+    QTest::qWait(10);
+  }
+  return Done();
 }
 
 class PlayerTest : public ::testing::Test {

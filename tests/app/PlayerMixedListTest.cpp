@@ -1,7 +1,5 @@
 // A list mixing a disc track and an MPEG file, played on the real chain with the real playlist:
 // each change of kind moves the equalizer onto the other source, and sound keeps coming.
-#include <QElapsedTimer>
-
 #include "app/CDItemName.h"
 #include "app/PlayListCDReader.h"
 #include "app/PlayListLink.h"
@@ -11,20 +9,6 @@
 #include "tests/app/PlayerFixture.h"
 #include "tests/app/TagFixtures.h"
 #include "tests/support/DiscImage.h"
-
-namespace {
-
-bool RunUntil(const std::function<bool()>& Done, int TimeoutMs) {
-  QElapsedTimer Clock;
-  Clock.start();
-  while (!Done() && Clock.elapsed() < TimeoutMs) {
-    PumpMessages();
-    QTest::qWait(10);
-  }
-  return Done();
-}
-
-}  // namespace
 
 TEST(PlayerMixedList, DiscTrackAndMpegAlternateTheEqualizersSource) {
   const std::filesystem::path Mpeg = UntaggedMp3();

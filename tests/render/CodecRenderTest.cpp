@@ -29,12 +29,6 @@ bool SameAfterRise(const std::vector<int16_t>& A, const std::vector<int16_t>& B)
          std::equal(A.begin() + kRiseSamples, A.end(), B.begin() + kRiseSamples);
 }
 
-double Rms(const std::vector<int16_t>& S) {
-  double sum = 0;
-  for (int16_t v : S) sum += static_cast<double>(v) * v;
-  return S.empty() ? 0 : std::sqrt(sum / static_cast<double>(S.size()));
-}
-
 class CodecRender : public ::testing::Test {
  protected:
   void SetUp() override {

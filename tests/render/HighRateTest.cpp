@@ -11,12 +11,7 @@
 namespace {
 
 using rendertest::Quote;
-
-double Rms(const std::vector<int16_t>& Samples) {
-  double sum = 0;
-  for (const int16_t s : Samples) sum += static_cast<double>(s) * s;
-  return Samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(Samples.size()));
-}
+using rendertest::Rms;
 
 TEST(HighRateRender, StudioRatesPlayAtAWholeFraction) {
   if (!wavtest::HaveSox()) GTEST_SKIP() << "sox missing";

@@ -28,6 +28,13 @@ inline std::string Slurp(const std::string& Path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The root mean square of the samples, on their own scale.
+inline double Rms(const std::vector<int16_t>& Samples) {
+  double sum = 0;
+  for (const int16_t s : Samples) sum += static_cast<double>(s) * s;
+  return Samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(Samples.size()));
+}
+
 inline std::string Quote(const std::string& Text) { return "'" + Text + "'"; }
 
 // Runs tarq-render with Args (already quoted where needed); a run that takes longer than

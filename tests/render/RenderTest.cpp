@@ -25,12 +25,6 @@ bool NothingLeft(const std::string& Folder, const std::string& Target) {
   return true;
 }
 
-double Rms(const std::vector<int16_t>& S) {
-  double sum = 0;
-  for (int16_t v : S) sum += static_cast<double>(v) * v;
-  return S.empty() ? 0 : std::sqrt(sum / static_cast<double>(S.size()));
-}
-
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
