@@ -52,6 +52,15 @@ AVCodecID BigEndianPcm(AVCodecID Id) {
   }
 }
 
+// FFmpeg's own Opus decoder strays from the reference decoder by hundreds of steps in places;
+// where FFmpeg wraps libopus, that is what plays.
+const AVCodec* PreferredDecoder(AVCodecID Id) {
+  if (Id == AV_CODEC_ID_OPUS) {
+    if (const AVCodec* reference = Av().avcodec_find_decoder_by_name("libopus")) return reference;
+  }
+  return Av().avcodec_find_decoder(Id);
+}
+
 bool IsLossless(AVCodecID Id) {
   const AVCodecDescriptor* d = Av().avcodec_descriptor_get(Id);
   return d != nullptr && (d->props & AV_CODEC_PROP_LOSSLESS) != 0 && (d->props & AV_CODEC_PROP_LOSSY) == 0;
@@ -130,7 +139,7 @@ bool TCodecStream::TState::OpenContainer(const std::string& Path, std::string& E
 bool TCodecStream::TState::OpenDecoder(const std::string& Path, std::string& Error) {
   AVCodecParameters* parameters = Format->streams[StreamIndex]->codecpar;
   if (IsRifx(*Format, Path)) parameters->codec_id = BigEndianPcm(parameters->codec_id);
-  const AVCodec* decoder = Av().avcodec_find_decoder(parameters->codec_id);
+  const AVCodec* decoder = PreferredDecoder(parameters->codec_id);
   if (decoder == nullptr) {
     Error = std::string("no decoder for ") + Av().avcodec_get_name(parameters->codec_id);
     return false;

@@ -177,43 +177,50 @@ struct TReference {
 const TReference kReferences[] = {
     {"flac", "flac -s -d -f -o OUT IN"},
     {"oggdec", "oggdec -Q -o OUT IN"},
-    {"opusdec", "opusdec --quiet --rate 48000 IN OUT"},
+    {"opusdec", "opusdec --quiet --no-dither --rate 48000 IN OUT"},
     {"wvunpack", "wvunpack -q -y IN -o OUT"},
     {"sox", "sox IN -b 16 OUT"},
 };
 
+// Lossless files must give the reference's samples exactly. Vorbis and Opus decode in floating
+// point, and the reference decoders round their floats to 16 bits in their own way (FFmpeg's
+// Vorbis decoder is its own code, not libvorbis), so a sample may differ by one step, no more.
+constexpr int kExact = 0;
+constexpr int kFloatRounding = 1;
+constexpr int kLengthOnly = -1;  // 24-bit or channel counts the comparison does not cover
+
 struct TRealFile {
   const char* Path;
   const char* Tool;  // nullptr: the reader must refuse it with a reason
-  bool BitExact;     // lossless: the 16-bit samples must be the reference's
+  int MaxDifference;
 };
 
 const TRealFile kRealFiles[] = {
-    {"beets/whitenoise.flac", "flac", false},  // 24-bit: reduced, compared by length
-    {"flac-test-files/subset/01 - blocksize 4096.flac", "flac", true},
-    {"flac-test-files/subset/19 - samplerate 35467Hz.flac", "flac", true},
-    {"flac-test-files/subset/45 - no total number of samples set.flac", "flac", true},
-    {"flac-test-files/subset/56 - JPG PICTURE.flac", "flac", true},
-    {"tinytag/with_padded_id3_header.flac", "flac", true},
-    {"mutagen/silence-44-s.flac", "flac", true},
-    {"beets/full.ogg", "oggdec", false},
-    {"music-metadata/ogg/audio.vorbis.ogg", "oggdec", false},
-    {"tinytag/data_after_eos.ogg", "oggdec", false},
-    {"tinytag/ogg_with_image.ogg", "oggdec", false},
-    {"music-metadata/ogg/audio.opus.ogg", "opusdec", false},
-    {"music-metadata/rating/testcase.opus", "opusdec", false},
-    {"taglib/correctness_gain_silent_output.opus", "opusdec", false},
-    {"beets/full.opus", "opusdec", false},
-    {"beets/full.wv", "wvunpack", true},
-    {"mutagen/silence-44-s.wv", "wvunpack", true},
-    {"mutagen/no_length.wv", "wvunpack", true},
-    {"music-metadata/aiff/M1F1-int8-AFsp.aif", "sox", true},
-    {"mutagen/8k-4ch-1s-silence.aif", "sox", false},
-    {"tinytag/empty_file.flac", nullptr, false},
-    {"tinytag/ilbm.aiff", nullptr, false},
-    {"taglib/segfault.aif", nullptr, false},
-    {"claxon/fuzz/6eccabf2c81748533cb0c4c8fce2c8426559d4ae.flac", nullptr, false},
-    {"tinytag/mp4_extended_size_truncated.m4a", nullptr, false},
+    {"beets/whitenoise.flac", "flac", kLengthOnly},  // 24-bit: reduced, compared by length
+    {"flac-test-files/subset/01 - blocksize 4096.flac", "flac", kExact},
+    {"flac-test-files/subset/19 - samplerate 35467Hz.flac", "flac", kExact},
+    {"flac-test-files/subset/45 - no total number of samples set.flac", "flac", kExact},
+    {"flac-test-files/subset/56 - JPG PICTURE.flac", "flac", kExact},
+    {"tinytag/with_padded_id3_header.flac", "flac", kExact},
+    {"mutagen/silence-44-s.flac", "flac", kExact},
+    {"beets/full.ogg", "oggdec", kFloatRounding},
+    {"music-metadata/ogg/audio.vorbis.ogg", "oggdec", kFloatRounding},
+    {"tinytag/data_after_eos.ogg", "oggdec", kFloatRounding},
+    {"tinytag/ogg_with_image.ogg", "oggdec", kFloatRounding},
+    {"music-metadata/ogg/audio.opus.ogg", "opusdec", kFloatRounding},
+    {"music-metadata/rating/testcase.opus", "opusdec", kFloatRounding},
+    {"taglib/correctness_gain_silent_output.opus", "opusdec", kFloatRounding},
+    {"beets/full.opus", "opusdec", kFloatRounding},
+    {"beets/full.wv", "wvunpack", kExact},
+    {"mutagen/silence-44-s.wv", "wvunpack", kExact},
+    {"mutagen/no_length.wv", "wvunpack", kExact},
+    {"music-metadata/aiff/M1F1-int8-AFsp.aif", "sox", kExact},
+    {"mutagen/8k-4ch-1s-silence.aif", "sox", kLengthOnly},
+    {"tinytag/empty_file.flac", nullptr, kLengthOnly},
+    {"tinytag/ilbm.aiff", nullptr, kLengthOnly},
+    {"taglib/segfault.aif", nullptr, kLengthOnly},
+    {"claxon/fuzz/6eccabf2c81748533cb0c4c8fce2c8426559d4ae.flac", nullptr, kLengthOnly},
+    {"tinytag/mp4_extended_size_truncated.m4a", nullptr, kLengthOnly},
 };
 
 std::string Quoted(const std::string& S) { return "'" + S + "'"; }
@@ -259,8 +266,12 @@ TEST(CodecStreamRealFiles, LengthsAndSamplesAgreeWithTheReferenceDecoders) {
     const int64_t frames = static_cast<int64_t>(wav.Data.size()) / (channels * bytes);
     EXPECT_EQ(stream.Info().Length, frames);
     EXPECT_EQ(static_cast<int64_t>(ours.size()) / stream.Info().Channels, frames);
-    if (file.BitExact && bytes == 2 && channels == stream.Info().Channels) {
-      EXPECT_EQ(ours, Samples16(wav));
+    if (file.MaxDifference != kLengthOnly && bytes == 2 && channels == stream.Info().Channels) {
+      const std::vector<int16_t> theirs = Samples16(wav);
+      ASSERT_EQ(ours.size(), theirs.size());
+      int worst = 0;
+      for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - theirs[i]));
+      EXPECT_LE(worst, file.MaxDifference);
     }
   }
 }
