@@ -22,6 +22,7 @@
 
 #include "app/tags/ContainerKind.h"
 #include "app/tags/Id3v2Frames.h"
+#include "app/tags/OggPages.h"
 
 namespace {
 
@@ -245,6 +246,10 @@ TContainerRender RenderContainerFields(std::string_view Bytes, const TSongFields
   TagLib::ByteVector data(Bytes.data(), static_cast<unsigned int>(Bytes.size()));
   TagLib::ByteVectorStream stream(data);
   const TContainerKind kind = SniffStream(stream);
+  if (IsOggKind(kind) && !OggPagesIntact(Bytes)) {
+    render.Error = "the file's Ogg pages are damaged, so its tag is not rewritten";
+    return render;
+  }
   {
     const std::unique_ptr<TagLib::File> file = OpenContainer(kind, &stream);
     if (!file || !file->isValid()) {
