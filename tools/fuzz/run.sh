@@ -96,10 +96,15 @@ replay() {
 
 campaign() {
   local h=$1; shift
-  local seeds corpus=$out/corpus/$h
-  seeds=$(seed_folder "$h"); mkdir -p "$corpus"
-  # shellcheck disable=SC2046
-  exec "$bin/${h}_fuzzer" $(common_flags "$h") -jobs=1 -workers=1 "$@" "$corpus" "$seeds"
+  local seeds corpus=$out/corpus/$h flags
+  seeds=$(realpath "$(seed_folder "$h")"); mkdir -p "$corpus"; corpus=$(realpath "$corpus")
+  flags=$(common_flags "$h" | sed "s|-artifact_prefix=|-artifact_prefix=$PWD/|")
+  # The worker writes its log (fuzz-0.log) into the current folder.
+  local bin_path; bin_path=$(realpath "$bin/${h}_fuzzer")
+  mkdir -p "$out/campaign/$h" && cd "$out/campaign/$h"
+  # shellcheck disable=SC2086
+  "$bin_path" $flags -jobs=1 -workers=1 "$@" "$corpus" "$seeds"
+  cat fuzz-0.log
 }
 
 case ${1:-} in
