@@ -13,7 +13,7 @@ out=${TARQ_FUZZ_BUILD_DIR:-build-fuzz}
 bin=$out/tools/fuzz
 testdata=${TARQ_TESTDATA_DIR:-$PWD/../shared/testdata}
 regressions=tests/fuzz/regressions
-all=(wave_info m3u pls xspf cue own_list ini bmp container_tag id3_tag mpeg_frames mpeg_stream codec_stream)
+all=(wave_info m3u pls xspf cue own_list ini bmp container_tag id3_tag mpeg_frames mpeg_stream codec_stream handover)
 
 # The file name patterns of each harness's seeds, and the longest input worth mutating.
 seed_patterns() {
@@ -27,13 +27,31 @@ seed_patterns() {
     container_tag|codec_stream) echo '*.flac *.oggflac *.ogg *.oga *.opus *.spx *.m4a *.mp4 *.ape *.wv *.wma *.asf *.aif *.aiff *.aac' ;;
     id3_tag) echo '*.mp3 *.id3' ;;
     mpeg_frames|mpeg_stream) echo '*.mp3 *.mp2 *.mp1 *.bit' ;;
+    handover) echo '' ;;
     *) echo "unknown harness $1" >&2; exit 2 ;;
   esac
 }
 max_len() {
   case $1 in
-    m3u|own_list|pls|ini|xspf|cue) echo 16384 ;;
+    m3u|own_list|pls|ini|xspf|cue|handover) echo 16384 ;;
     *) echo 65536 ;;
+  esac
+}
+
+from_hex() {
+  local hex=$1 i
+  for ((i = 0; i < ${#hex}; i += 2)); do printf "\\x${hex:i:2}"; done
+}
+
+# Seeds of kinds the real-world files do not hold, written here.
+made_seeds() {
+  case $1 in
+    bmp)
+      # 2 x 2 pixels in 24 and in 32 bits, bottom-up, with a 40-byte information header.
+      from_hex 424d46000000000000003600000028000000020000000200000001001800000000001000000000000000000000000000000000000000ff000000ff0000000000ffffffff0000 >"$2/rgb24.bmp"
+      from_hex 424d46000000000000003600000028000000020000000200000001002000000000001000000000000000000000000000000000000000ff00000000ff00000000ff00ffffff00 >"$2/rgb32.bmp" ;;
+    handover)
+      printf 'TARQ-HANDOVER 1\n3\n15\n/music/song.mp3\n5\n-x\ny\n4\n\xff\xfe"q' >"$2/three-paths" ;;
   esac
 }
 
@@ -41,7 +59,8 @@ max_len() {
 seed_folder() {
   local dir=$out/seeds/$1
   rm -rf "$dir" && mkdir -p "$dir"
-  if [ -d "$testdata" ]; then
+  made_seeds "$1" "$dir"
+  if [ -d "$testdata" ] && [ -n "$(seed_patterns "$1")" ]; then
     local args=() first=1
     for pattern in $(seed_patterns "$1"); do
       [ $first -eq 1 ] || args+=(-o)
