@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the fuzz harnesses built by tools/fuzz/build.sh.
-#   tools/fuzz/run.sh runs N [HARNESS...]    each harness N runs from a fixed seed over its seeds
+#   tools/fuzz/run.sh runs N [HARNESS...]    each harness N runs (the slow ones a share of N) from
+#                                            a fixed seed over its seeds
 #   tools/fuzz/run.sh replay [HARNESS...]    every input under tests/fuzz/regressions once
 #   tools/fuzz/run.sh campaign HARNESS ARGS  an open-ended run (one core) keeping its corpus
 # Seeds are the real-world files of ../shared/testdata of the harness's kind, linked (never
@@ -29,6 +30,15 @@ seed_patterns() {
     mpeg_frames|mpeg_stream) echo '*.mp3 *.mp2 *.mp1 *.bit' ;;
     handover) echo '' ;;
     *) echo "unknown harness $1" >&2; exit 2 ;;
+  esac
+}
+# Runs of a fixed-run job, from the job's N: the harnesses that open files or decode audio are
+# slower by one or two orders of magnitude and get a share of N.
+runs_for() {  # harness, N
+  case $1 in
+    codec_stream) echo $(($2 / 10)) ;;
+    id3_tag|container_tag|mpeg_stream|bmp) echo $(($2 / 4)) ;;
+    *) echo "$2" ;;
   esac
 }
 max_len() {
@@ -80,11 +90,12 @@ common_flags() {
 }
 
 run_fixed() {
-  local runs=$1; shift
+  local n=$1; shift
   local harnesses=("$@"); [ ${#harnesses[@]} -gt 0 ] || harnesses=("${all[@]}")
   local failed=()
   for h in "${harnesses[@]}"; do
-    local seeds scratch start
+    local seeds scratch start runs
+    runs=$(runs_for "$h" "$n")
     seeds=$(seed_folder "$h")
     scratch=$out/scratch/$h; rm -rf "$scratch"; mkdir -p "$scratch"
     start=$(date +%s)
@@ -130,5 +141,5 @@ case ${1:-} in
   runs) shift; run_fixed "$@" ;;
   replay) shift; replay "$@" ;;
   campaign) shift; campaign "$@" ;;
-  *) sed -n '2,9p' "$0" >&2; exit 2 ;;
+  *) sed -n '2,11p' "$0" >&2; exit 2 ;;
 esac
