@@ -108,6 +108,9 @@ read -r rss0 threads0 fds0 <<<"$start_figures"
 read -r rss1 threads1 fds1 <<<"$end_figures"
 echo "start (after 1 min): rss ${rss0} KiB, ${threads0} threads, ${fds0} descriptors"
 echo "end (after $minutes min, $commands commands): rss ${rss1} KiB, ${threads1} threads, ${fds1} descriptors"
+# What reached the capture device since its last close, as a sign that songs were played.
+captured=$(stat -c %s "$work/captured.wav.part" 2>/dev/null || stat -c %s "$work/captured.wav" 2>/dev/null || echo 0)
+echo "sound captured in the last stretch: $((captured / 176400)) s"
 failed=0
 [ $((rss1 - rss0)) -le "$rss_slack" ] || { echo "FAIL memory grew by $((rss1 - rss0)) KiB (slack $rss_slack)"; failed=1; }
 [ $((threads1 - threads0)) -le 2 ] || { echo "FAIL threads grew by $((threads1 - threads0))"; failed=1; }
