@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,19 +12,42 @@
 #include <QThread>
 #include <QVariant>
 #include <cstdlib>
+#include <optional>
+
+#include "app/HandOverMessage.h"
 
 namespace {
 
+// A folder the hand-over may live in: a real folder (not a link to one) of this user that no
+// one else can write to, so no one else can put a socket of their own where we look.
+bool IsPrivateFolder(const std::string& Folder) {
+  struct stat info{};
+  return ::lstat(Folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::string DefaultFolder() {
-  if (const char* Runtime = std::getenv("XDG_RUNTIME_DIR"); Runtime != nullptr && *Runtime != '\0') return Runtime;
-  const std::string Folder = "/tmp/tarq-player-" + std::to_string(::getuid());
+  if (const char* Runtime = std::getenv("XDG_RUNTIME_DIR"); Runtime != nullptr && *Runtime != '\0' && IsPrivateFolder(Runtime))
+    return Runtime;
+  const std::string Folder = "/tmp/tarq-player-" + std::to_string(::geteuid());
   ::mkdir(Folder.c_str(), 0700);
   return Folder;
 }
 
-// One request: the command line's length as text, a newline, the bytes. The answer "OK\n".
-QByteArray Request(const std::string& Text) {
-  return QByteArray::number(static_cast<qsizetype>(Text.size())) + '\n' + QByteArray(Text.data(), static_cast<qsizetype>(Text.size()));
+// The user id at the other end of a connected local socket; nothing when it cannot be told.
+std::optional<uid_t> PeerUser(const QLocalSocket& Socket) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::getsockopt(static_cast<int>(Socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return std::nullopt;
+  return peer.uid;
+}
+
+bool SameUser(const QLocalSocket& Socket) { return PeerUser(Socket) == ::geteuid(); }
+
+std::string JoinedArguments(const std::vector<std::string>& Paths) {
+  std::string text;
+  for (const std::string& path : Paths) text += (text.empty() ? "" : " ") + path;
+  return text;
 }
 
 }  // namespace
@@ -47,6 +71,8 @@ TSingleInstance::~TSingleInstance() {
 }
 
 bool TSingleInstance::Acquire() {
+  // In a folder another user could write to, a hand-over could reach them: run alone.
+  if (!IsPrivateFolder(FFolder)) return true;
   FLockFd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (FLockFd < 0) return true;  // no lock to be had: run alone rather than not at all
   if (::flock(FLockFd, LOCK_EX | LOCK_NB) != 0) {
@@ -66,19 +92,21 @@ bool TSingleInstance::Acquire() {
 void TSingleInstance::Serve() {
   while (QLocalSocket* Socket = FServer->nextPendingConnection()) {
     QObject::connect(Socket, &QLocalSocket::disconnected, Socket, &QObject::deleteLater);
+    if (!SameUser(*Socket)) {
+      Socket->abort();
+      continue;
+    }
     QObject::connect(Socket, &QLocalSocket::readyRead, Socket, [this, Socket] {
-      QByteArray Buffer = Socket->property("buffer").toByteArray() + Socket->readAll();
+      const QByteArray Buffer = Socket->property("buffer").toByteArray() + Socket->readAll();
       Socket->setProperty("buffer", Buffer);
-      const qsizetype Line = Buffer.indexOf('\n');
-      if (Line < 0) return;
-      bool Ok = false;
-      const qsizetype Size = Buffer.left(Line).toLongLong(&Ok);
-      if (!Ok || Size < 0 || Size > 1 << 20) {
+      const THandOverRead Read = DecodeHandOver(std::string_view(Buffer.constData(), static_cast<size_t>(Buffer.size())));
+      if (Read.State == THandOverParse::Incomplete) return;
+      if (Read.State == THandOverParse::Malformed) {
         Socket->abort();
         return;
       }
-      if (Buffer.size() - Line - 1 < Size) return;
-      const std::string Text = CutAtCharacter(Buffer.mid(Line + 1, Size).toStdString(), kHandOverLimit);
+      // The player takes the arguments as one name, the way it takes its own command line.
+      const std::string Text = CutAtCharacter(JoinedArguments(Read.Paths), kHandOverLimit);
       Socket->setProperty("buffer", QByteArray());
       // Handled outside this slot: the handler may run a nested loop (a question), in which the
       // socket can go away.
@@ -94,7 +122,8 @@ void TSingleInstance::Serve() {
   }
 }
 
-bool TSingleInstance::HandOver(const std::string& Text, int TimeoutMs) {
+bool TSingleInstance::HandOver(const std::vector<std::string>& Paths, int TimeoutMs) {
+  if (!IsPrivateFolder(FFolder)) return false;
   QElapsedTimer Clock;
   Clock.start();
   QLocalSocket Socket;
@@ -105,7 +134,10 @@ bool TSingleInstance::HandOver(const std::string& Text, int TimeoutMs) {
     if (Clock.elapsed() > TimeoutMs) return false;
     QThread::msleep(100);
   }
-  Socket.write(Request(Text));
+  // Only to a first copy of this user: a socket someone else listens on gets nothing.
+  if (!SameUser(Socket)) return false;
+  const std::string Message = EncodeHandOver(Paths);
+  Socket.write(Message.data(), static_cast<qint64>(Message.size()));
   if (!Socket.waitForBytesWritten(TimeoutMs)) return false;
   QByteArray Answer;
   while (!Answer.contains('\n') && Clock.elapsed() < TimeoutMs + 30000) {

@@ -1,12 +1,15 @@
 #pragma once
-// One running player per user. The first copy holds a lock in the user's runtime folder and
-// listens on a local socket there; a later copy finds the lock taken, hands its command line
-// over through the socket (which also raises the first copy's window) and ends. The lock is an
+// One running player per user. The first copy holds a lock in the user's runtime folder (or a
+// folder of the user's own in /tmp; a folder others may write to is not used at all) and
+// listens on a local socket there, open to the user alone; a later copy finds the lock taken,
+// hands its arguments over through the socket (which also raises the first copy's window) and
+// ends. The lock is an
 // advisory lock on an open file, so a crashed copy leaves nothing that blocks the next start.
 #include <QLocalServer>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TSingleInstance {
  public:
@@ -15,10 +18,12 @@ class TSingleInstance {
   ~TSingleInstance();
   // True when this is the first copy; it then listens for later copies.
   bool Acquire();
-  // Later copy: raises the first copy and hands over Text (may be empty); waits until the first
-  // copy has handled it. False when no first copy answered.
-  bool HandOver(const std::string& Text, int TimeoutMs = 5000);
-  // First copy: called on the main thread for each later copy (Text empty: only raise).
+  // Later copy: raises the first copy and hands over its arguments (none: only raise); waits
+  // until the first copy has handled them. False when no first copy of this user answered.
+  bool HandOver(const std::vector<std::string>& Paths, int TimeoutMs = 5000);
+  // First copy: called on the main thread for each later copy with its arguments joined by
+  // blanks, as the player takes its own command line (Text empty: only raise). Connections of
+  // other users and messages that are not a list of paths are dropped unanswered.
   std::function<void(const std::string& Text)> OnHandOver;
   std::string LockPath() const { return FFolder + "/tarq-player.lock"; }
   std::string SocketPath() const { return FFolder + "/tarq-player.sock"; }

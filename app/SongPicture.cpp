@@ -1,10 +1,11 @@
 #include "app/SongPicture.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "platform/fs/AtomicFile.h"
 
 namespace {
 
@@ -64,8 +65,5 @@ std::string SaveTagPicture(const std::string& Folder, const std::string& Data) {
   const TPictureType Type = TypeOfBytes(Data.data(), HeadCount, Data.data() + (At6Count ? 6 : 0), At6Count);
   if (Type == ptUnknown || Folder.empty()) return "";
   const std::string Path = Folder + "/output" + PictureExtension(Type);
-  QSaveFile File(QString::fromStdString(Path));
-  if (!File.open(QIODevice::WriteOnly)) return "";
-  File.write(Data.data(), static_cast<qint64>(Data.size()));
-  return File.commit() ? Path : "";
+  return WriteFileAtomically(Path, Data) ? Path : "";
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <vector>
 
 #include "app/PlayListCDReader.h"
 #include "app/PlayListLink.h"
@@ -106,13 +107,15 @@ int RunFirstCopy(QApplication& App, TSingleInstance& Instance, const std::string
 
 int main(int argc, char** argv) {
   const std::string CommandLine = CommandLineOf(argc, argv);
+  // Taken before Qt removes the arguments it understands, so a file named "-style" stays a file.
+  const std::vector<std::string> Arguments(argv + 1, argv + argc);
   return RunProgram("tarq-player", [&] {
     QApplication App(argc, argv);
     TSingleInstance Instance;
     if (!Instance.Acquire()) {
       App.setApplicationName("Second Music Player");
       // Without a running first copy to answer, this copy ends quietly.
-      Instance.HandOver(CutAtCharacter(CommandLine, kHandOverLimit));
+      Instance.HandOver(Arguments);
       return 0;
     }
     return RunFirstCopy(App, Instance, CommandLine);

@@ -5,13 +5,22 @@
 #include "playlist/PlayListReader.h"
 #include "playlist/TextLines.h"
 
+namespace {
+
+constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
 std::vector<std::string> SplitPlayListText(std::string_view Text) { return SplitTextLines(Text); }
 
 std::string JoinPlayListText(const std::vector<std::string>& Items) {
   size_t size = 0;
   for (const std::string& item : Items) size += item.size() + 2;
   std::string text;
-  text.reserve(size);
+  text.reserve(size + 3);
+  // A reader drops one byte order mark at the start; a first item that begins with that
+  // character would lose it, so it gets a mark of its own in front.
+  if (!Items.empty() && Items[0].rfind(kUtf8ByteOrderMark, 0) == 0) text += kUtf8ByteOrderMark;
   for (const std::string& item : Items) {
     text += item;
     text += "\r\n";

@@ -61,17 +61,21 @@ TBmpImage ReadThroughQt(const QByteArray& Bytes) {
 TBmpImage ReadBmp(const QByteArray& Bytes) {
   if (Bytes.size() < kFileHeaderSize + 12 || Bytes[0] != 'B' || Bytes[1] != 'M') Invalid();
   const std::uint32_t InfoSize = Get32(Bytes, kFileHeaderSize);
-  if (InfoSize < kInfoHeaderSize || Bytes.size() < kFileHeaderSize + static_cast<qsizetype>(InfoSize))
-    return ReadThroughQt(Bytes);  // the old 12-byte header, or a cut-off one
+  if (InfoSize < kInfoHeaderSize || Bytes.size() < kFileHeaderSize + static_cast<qsizetype>(InfoSize)) {
+    // The old 12-byte header (16-bit sizes), or a cut-off one. Qt's reader makes the whole
+    // picture before it reads a pixel, so a few bytes claiming a huge one are refused here.
+    if (static_cast<std::int64_t>(Get16(Bytes, 18)) * Get16(Bytes, 20) > kMaxPixels) Invalid();
+    return ReadThroughQt(Bytes);
+  }
   const std::int32_t Width = static_cast<std::int32_t>(Get32(Bytes, 18));
   const std::int32_t RawHeight = static_cast<std::int32_t>(Get32(Bytes, 22));
   const int BitCount = Get16(Bytes, 28);
   const std::uint32_t Compression = Get32(Bytes, 30);
-  if (BitCount != 16 && BitCount != 24 && BitCount != 32) return ReadThroughQt(Bytes);
-  if (Compression != 0 && Compression != 3) Invalid();
   const bool TopDown = RawHeight < 0;
   const std::int64_t Height = TopDown ? -static_cast<std::int64_t>(RawHeight) : RawHeight;
   if (Width <= 0 || Height <= 0 || Width * Height > kMaxPixels) Invalid();
+  if (BitCount != 16 && BitCount != 24 && BitCount != 32) return ReadThroughQt(Bytes);
+  if (Compression != 0 && Compression != 3) Invalid();
 
   std::uint32_t Masks[3];
   qsizetype MaskEnd = kFileHeaderSize + InfoSize;

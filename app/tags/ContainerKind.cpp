@@ -25,7 +25,8 @@ TContainerKind SniffContainer(const TByteReader& Read) {
   if (Head.substr(0, 4) == "MAC ") return TContainerKind::Ape;
   if (Head.substr(0, 4) == "wvpk") return TContainerKind::WavPack;
   if (Head.substr(0, 8) == "\x30\x26\xB2\x75\x8E\x66\xCF\x11") return TContainerKind::Asf;
-  if (Head.substr(0, 4) == "FORM" && (Head.substr(8, 4) == "AIFF" || Head.substr(8, 4) == "AIFC"))
+  // substr throws past the end: a file of a few bytes starting "FORM" is no AIFF.
+  if (Head.size() >= 12 && Head.substr(0, 4) == "FORM" && (Head.substr(8, 4) == "AIFF" || Head.substr(8, 4) == "AIFC"))
     return TContainerKind::Aiff;
   // Some encoders put an ID3v2 tag in front of a FLAC stream; TagLib reads past it.
   const TId3v2Layout id3 = LocateId3v2(Head);

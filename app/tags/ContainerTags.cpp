@@ -22,6 +22,7 @@
 
 #include "app/tags/ContainerKind.h"
 #include "app/tags/Id3v2Frames.h"
+#include "app/tags/OggPages.h"
 
 namespace {
 
@@ -215,6 +216,31 @@ std::optional<TSongTag> ReadStream(TagLib::IOStream& Stream) {
   return FillSong(*file, kind);
 }
 
+// TagLib works out where a tag goes from the file's own headers and, when they point past the
+// end, moves memory by a negative size. A write that would reach outside the bytes is not done
+// here, and the save counts as failed.
+class TBoundedStream : public TagLib::ByteVectorStream {
+ public:
+  using TagLib::ByteVectorStream::ByteVectorStream;
+  void insert(const TagLib::ByteVector& Data, unsigned long Start, unsigned long Replace) override {
+    if (Outside(Start, Replace)) return;
+    TagLib::ByteVectorStream::insert(Data, Start, Replace);
+  }
+  void removeBlock(unsigned long Start, unsigned long Length) override {
+    if (Outside(Start, Length)) return;
+    TagLib::ByteVectorStream::removeBlock(Start, Length);
+  }
+  bool WentOutside() const { return FWentOutside; }
+
+ private:
+  bool Outside(unsigned long Start, unsigned long Length) {
+    const auto size = static_cast<unsigned long>(length());
+    FWentOutside = FWentOutside || Start > size || Length > size - Start;
+    return FWentOutside;
+  }
+  bool FWentOutside = false;
+};
+
 bool Matches(const TSongTag& Song, const TSongFields& Fields) {
   if (Fields.Title && Song.Title.value_or("") != *Fields.Title) return false;
   if (Fields.Artist && Song.ArtistName != *Fields.Artist) return false;
@@ -243,8 +269,12 @@ std::optional<TSongTag> ReadContainerTag(const std::string& FileName) {
 TContainerRender RenderContainerFields(std::string_view Bytes, const TSongFields& Fields) {
   TContainerRender render;
   TagLib::ByteVector data(Bytes.data(), static_cast<unsigned int>(Bytes.size()));
-  TagLib::ByteVectorStream stream(data);
+  TBoundedStream stream(data);
   const TContainerKind kind = SniffStream(stream);
+  if (IsOggKind(kind) && !OggPagesIntact(Bytes)) {
+    render.Error = "the file's Ogg pages are damaged, so its tag is not rewritten";
+    return render;
+  }
   {
     const std::unique_ptr<TagLib::File> file = OpenContainer(kind, &stream);
     if (!file || !file->isValid()) {
@@ -255,8 +285,9 @@ TContainerRender RenderContainerFields(std::string_view Bytes, const TSongFields
     if (Fields.Title) file->tag()->setTitle(FromUtf8(*Fields.Title));
     if (Fields.Artist) file->tag()->setArtist(FromUtf8(*Fields.Artist));
     if (Fields.Ratings) WriteRatings(store, *Fields.Ratings);
-    if (!file->save()) {
-      render.Error = "the tag library could not write the tag";
+    if (!file->save() || stream.WentOutside()) {
+      render.Error = stream.WentOutside() ? "the file's layout is damaged, so its tag is not rewritten"
+                                          : "the tag library could not write the tag";
       return render;
     }
   }

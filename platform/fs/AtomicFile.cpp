@@ -46,6 +46,18 @@ bool WriteAll(int Fd, const std::string& Data) {
   return true;
 }
 
+// The rename is durable only once the folder's entry is on disk; without it a power cut right
+// after a save can bring back the old file. Not all file systems can sync a folder, and the new
+// file is complete either way, so a failure here is no failure of the save.
+void SyncFolderOf(const std::string& Path) {
+  const size_t slash = Path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : Path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& Path, const std::string& Data, std::string* Error) {
@@ -77,5 +89,6 @@ bool WriteFileAtomically(const std::string& Path, const std::string& Data, std::
     ::unlink(temp.c_str());
     return Fail(Error, "cannot replace " + Path, code);
   }
+  SyncFolderOf(Path);
   return true;
 }

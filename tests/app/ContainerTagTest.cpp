@@ -161,11 +161,18 @@ TEST(ContainerTags, DamagedFilesAreReadSafelyAndNeverHalfWritten) {
                            "beets/whitenoise.flac", "tinytag/aiff_with_image.aiff"}) {
     SCOPED_TRACE(name);
     const std::string bytes = FileBytes(Data(name));
-    for (size_t cut : {size_t{12}, size_t{64}, size_t{200}, bytes.size() / 3, bytes.size() - 7}) {
+    for (size_t cut : {size_t{5}, size_t{9}, size_t{12}, size_t{64}, size_t{200}, bytes.size() / 3, bytes.size() - 7}) {
       (void)ParseContainerTag(std::string_view(bytes).substr(0, cut));
       std::string flipped = bytes;
       for (size_t i = 8; i < std::min(flipped.size(), size_t{4096}); i += 97) flipped[i] = static_cast<char>(~flipped[i]);
       (void)ParseContainerTag(flipped);
+    }
+    // A damaged Ogg file's pages are checked before TagLib rewrites them.
+    if (fs::path(name).extension() == ".ogg") {
+      std::string damaged = bytes;
+      damaged[bytes.size() / 2] = static_cast<char>(~damaged[bytes.size() / 2]);
+      EXPECT_NE(RenderContainerFields(damaged, {"Title", std::nullopt, std::nullopt}).Error.find("damaged"), std::string::npos);
+      EXPECT_TRUE(RenderContainerFields(bytes, {"Title", std::nullopt, std::nullopt}).Ok);
     }
     const fs::path cut = ScratchFolder() / ("cut-" + fs::path(name).filename().string());
     { std::ofstream(cut, std::ios::binary) << bytes.substr(0, 100); }

@@ -11,6 +11,14 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cstring>
+#include <optional>
+
+#include "app/HandOverMessage.h"
 #include "app/SingleInstance.h"
 #include "tests/app/PlayerFixture.h"
 #include "tests/app/QtApp.h"
@@ -51,8 +59,8 @@ TEST_F(SingleInstanceTest, SecondCopyHandsOverItsCommandLine) {
   std::atomic<bool> Done{false};
   bool Ok = false, RaiseOk = false;
   std::thread Later([&] {
-    Ok = Second.HandOver(CutAtCharacter(Long, kHandOverLimit));
-    RaiseOk = Second.HandOver("");
+    Ok = Second.HandOver({Long});
+    RaiseOk = Second.HandOver({});
     Done = true;
   });
   EXPECT_TRUE(QTest::qWaitFor([&] { return Done.load(); }, 10000));
@@ -78,9 +86,95 @@ TEST_F(SingleInstanceTest, LeftoversOfACrashedCopyNeverBlock) {
   EXPECT_FALSE(Later.Acquire());
 }
 
+namespace {
+
+enum TAnswer { kAnswered = 0, kRefused = 1, kNoConnection = 2 };
+
+// Sends Bytes to the socket from a child process running as User (when given) and tells
+// whether the first copy answered, while this process keeps serving.
+int SendFromChild(const std::string& SocketPath, const std::string& Bytes, std::optional<uid_t> User = std::nullopt) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (User && (::setgid(*User) != 0 || ::setuid(*User) != 0)) ::_exit(3);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, SocketPath.c_str(), sizeof address.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(kNoConnection);
+    timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    if (::write(fd, Bytes.data(), Bytes.size()) != static_cast<ssize_t>(Bytes.size())) ::_exit(kRefused);
+    char answer[3] = {};
+    ::_exit(::read(fd, answer, 3) == 3 && std::string(answer, 3) == "OK\n" ? kAnswered : kRefused);
+  }
+  int status = -1;
+  if (!QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 15000)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::filesystem::perms OthersAndGroup(const std::filesystem::path& Path) {
+  return std::filesystem::status(Path).permissions() &
+         (std::filesystem::perms::group_all | std::filesystem::perms::others_all);
+}
+
+}  // namespace
+
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheSocketLivesInAFolderOfTheUsersOwn) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = runtime ? runtime : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  const TSingleInstance Instance;
+  if (!saved.empty()) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  const std::filesystem::path folder = std::filesystem::path(Instance.SocketPath()).parent_path();
+  EXPECT_EQ(folder, "/tmp/tarq-player-" + std::to_string(::geteuid()));
+  struct stat info{};
+  ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_uid, ::geteuid());
+  EXPECT_EQ(OthersAndGroup(folder), std::filesystem::perms::none);
+}
+
+TEST_F(SingleInstanceTest, AFolderSomeoneElseCouldWriteIsNotUsed) {
+  std::filesystem::permissions(Folder, std::filesystem::perms::all);
+  TSingleInstance First(Folder.string());
+  EXPECT_TRUE(First.Acquire()) << "runs alone";
+  EXPECT_FALSE(std::filesystem::exists(First.SocketPath()));
+  EXPECT_FALSE(TSingleInstance(Folder.string()).HandOver({"/music/a.mp3"}, 300));
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder of another user needs root to make";
+  std::filesystem::permissions(Folder, std::filesystem::perms::owner_all);
+  ASSERT_EQ(::chown(Folder.c_str(), 65534, 65534), 0);
+  TSingleInstance InOthersFolder(Folder.string());
+  EXPECT_TRUE(InOthersFolder.Acquire());
+  EXPECT_FALSE(std::filesystem::exists(InOthersFolder.SocketPath()));
+  EXPECT_FALSE(TSingleInstance(Folder.string()).HandOver({"/music/a.mp3"}, 300));
+}
+
+TEST_F(SingleInstanceTest, OnlyAWellFormedListOfPathsFromThisUserIsTaken) {
+  TSingleInstance First(Folder.string());
+  ASSERT_TRUE(First.Acquire());
+  EXPECT_EQ(OthersAndGroup(First.SocketPath()), std::filesystem::perms::none);
+  std::vector<std::string> Received;
+  First.OnHandOver = [&](const std::string& Text) { Received.push_back(Text); };
+  const std::string hostile = "-\"it's\"\n$(touch " + (Folder / "canary").string() + ")\xFF.mp3";
+  EXPECT_EQ(SendFromChild(First.SocketPath(), EncodeHandOver({hostile})), kAnswered);
+  EXPECT_EQ(SendFromChild(First.SocketPath(), "/music/song.mp3\n"), kRefused);
+  EXPECT_EQ(SendFromChild(First.SocketPath(), "TARQ-HANDOVER 1\n1\n3\nabcdef"), kRefused);
+  ASSERT_EQ(Received, std::vector<std::string>{hostile});
+  EXPECT_FALSE(std::filesystem::exists(Folder / "canary"));
+  if (::geteuid() != 0) GTEST_SKIP() << "a connection of another user needs root to make";
+  // Even through a socket opened to everyone, another user's list is dropped unanswered.
+  std::filesystem::permissions(First.SocketPath(), std::filesystem::perms::all);
+  EXPECT_EQ(SendFromChild(First.SocketPath(), EncodeHandOver({"/music/theirs.mp3"}), 65534), kRefused);
+  EXPECT_EQ(Received.size(), 1u);
+}
+
 TEST_F(SingleInstanceTest, NoFirstCopyAnsweringEndsTheHandOverQuietly) {
   TSingleInstance Lonely(Folder.string());
-  EXPECT_FALSE(Lonely.HandOver("song.mp3", 300));
+  EXPECT_FALSE(Lonely.HandOver({"song.mp3"}, 300));
 }
 
 #ifdef TARQ_PLAYER_EXE

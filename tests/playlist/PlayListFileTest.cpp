@@ -44,6 +44,11 @@ TEST_F(PlayListFileTest, WritesOneCrLfLinePerItemAndReadsThemBack) {
   WritePlayListFile(file, items);
   EXPECT_EQ(RawBytes(file), "/music/a.mp3\r\n/music/Ünïcode b.wav\r\nD:\\Track03.cda\r\n");
   EXPECT_EQ(ReadPlayListFile(file), items);
+  // A first item that starts with a byte order mark keeps it (the reader drops one at the start).
+  for (const TItems& marked : {TItems{"\xEF\xBB\xBF"}, TItems{"\xEF\xBB\xBFsong.mp3", "b"}}) {
+    WritePlayListFile(file, marked);
+    EXPECT_EQ(ReadPlayListFile(file), marked);
+  }
 }
 
 TEST_F(PlayListFileTest, FailuresAreErrorsAndTouchNothing) {

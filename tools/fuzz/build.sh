@@ -1,18 +1,12 @@
 #!/usr/bin/env bash
-# Builds the wave file fuzzer with clang (libFuzzer, address and undefined-behaviour
-# sanitizers) into build-fuzz/wave_info_fuzzer. Run it for example with
-#   build-fuzz/wave_info_fuzzer -max_len=4096 CORPUS_DIR SEED_DIR
+# Builds every libFuzzer harness of tools/fuzz with clang (address and undefined-behaviour
+# sanitizers, libFuzzer coverage in every library they use) into build-fuzz/tools/fuzz/.
+# tools/fuzz/run.sh runs them over their seeds and replays what they once found.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-out=build-fuzz
-mkdir -p "$out"
-sources=(
-  tools/fuzz/WaveInfoFuzzer.cpp
-  platform/mmio/*.cpp platform/msgloop/*.cpp platform/sync/*.cpp
-  engine/WaveFormat.cpp engine/MulDiv.cpp engine/GlobalMem.cpp engine/ValueHelpers.cpp
-  engine/FormatText.cpp engine/LibraryTexts.cpp
-  sources/WaveIO*.cpp sources/Riff*.cpp sources/Wave.cpp sources/WaveFileOps.cpp
-)
-clang++ -std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -fno-omit-frame-pointer "${sources[@]}" -pthread -o "$out/wave_info_fuzzer"
-echo "$out/wave_info_fuzzer"
+out=${TARQ_FUZZ_BUILD_DIR:-build-fuzz}
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+  -DTARQ_FUZZ=ON -DTARQ_BUILD_APP=OFF -DTARQ_BUILD_TESTS=OFF -DTARQ_BUILD_BENCH=OFF >/dev/null
+cmake --build "$out" -j "${TARQ_JOBS:-2}" --target tarq_fuzzers
