@@ -522,9 +522,7 @@ void TMMCustomAudioFile::DeliverFiller(PWaveHdr Header) {
 void TMMCustomAudioFile::EndOfData(PMMWaveHdr Header, bool& MoreBuffers) {
   MoreBuffers = false;
   FEndOfData = true;
-  if (FFadingOut || Header->dwLooping == 0) return;
-  if (Header->dwLoopCount > 0) --Header->dwLoopsLeft;
-  if (Header->dwLoopCount != 0 && Header->dwLoopsLeft < 0) return;
+  if (FFadingOut || !TakeAnotherLoop(Header)) return;
   SetPosition(0);
   MoreBuffers = true;
   FEndOfData = false;
