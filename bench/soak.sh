@@ -15,14 +15,7 @@ minutes=${2:-30}
 rss_slack=${SOAK_RSS_SLACK_KIB:-16384}
 RANDOM=${SOAK_SEED:-1}
 . "$here/../tools/xsession.sh"
-for tool in Xvfb xdotool sox lame flac; do
-  xs_have "$tool" || { echo "SKIP: $tool is missing"; exit 77; }
-done
-
-work=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && xs_stop_pid "$pid"; xs_stop_xvfb; rm -rf "$work"' EXIT
-xs_start_xvfb 800x600x24 || { echo "SKIP: Xvfb did not start"; exit 77; }
+xs_session Xvfb xdotool sox lame flac
 export TARQ_PLAYER_HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TARQ_AUDIO_DEVICE="capture:$work/captured.wav"
 mkdir -p "$TARQ_PLAYER_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 

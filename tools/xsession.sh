@@ -106,3 +106,18 @@ xs_stop_pid() {
   for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
   kill -KILL "$1" 2>/dev/null
 }
+
+# The start of a script that drives the player in a private X server: ends the script with 77
+# (skipped) when one of the tools is missing or the server does not start; otherwise sets work to
+# a scratch folder and pid to "" (the script sets it to the player's), and at exit stops the
+# player, the server and removes the folder.
+xs_session() {  # tools...
+  local tool
+  for tool in "$@"; do
+    xs_have "$tool" || { echo "SKIP: $tool is missing"; exit 77; }
+  done
+  work=$(mktemp -d)
+  pid=""
+  trap '[ -n "$pid" ] && xs_stop_pid "$pid"; xs_stop_xvfb; rm -rf "$work"' EXIT
+  xs_start_xvfb 800x600x24 || { echo "SKIP: Xvfb did not start"; exit 77; }
+}

@@ -332,10 +332,9 @@ bool TCodecStream::Seek(int64_t Sample) {
   F->DropUntil = Sample;
   F->InputDone = F->Ended = false;
   F->Damage.clear();
-  // Samples land where their time stamps put them; the first frame places the rest.
-  while (F->DecodeNext()) {
-    if (F->PendingSample >= Sample) break;
-  }
+  // Samples land where their time stamps put them: the first frame that reaches the target is
+  // cut there and places the rest.
+  F->DecodeNext();
   F->DropUntil = 0;
   if (F->Ended && F->Pending.size() <= F->PendingAt) F->PendingSample = std::max(F->PendingSample, Sample);
   return true;

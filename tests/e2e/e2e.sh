@@ -12,14 +12,7 @@ set -uo pipefail
 player=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/xsession.sh"
-for tool in Xvfb xdotool xprop import compare identify convert sox lame; do
-  xs_have "$tool" || { echo "SKIP: $tool is missing"; exit 77; }
-done
-
-work=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && xs_stop_pid "$pid"; xs_stop_xvfb; rm -rf "$work"' EXIT
-xs_start_xvfb 800x600x24 || { echo "SKIP: Xvfb did not start"; exit 77; }
+xs_session Xvfb xdotool xprop import compare identify convert sox lame
 
 failures=0
 check() {  # description, command...
