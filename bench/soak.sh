@@ -2,8 +2,10 @@
 # A long run of the player: a 200-item list of short songs (WAV, MP3, FLAC, and broken files
 # mixed in) played under Xvfb into the capture device while random transport clicks (previous,
 # play, pause, stop, next) and hand-overs of a second copy come in. The process's resident
-# memory, threads and open descriptors are sampled every minute; the figures at the start (after
-# a minute of settling) and at the end are compared.
+# memory, threads and open descriptors are sampled every minute; the figures at the start and at
+# the end are compared. The start is taken after SOAK_SETTLE_MINUTES (default 3) of settling: the
+# first song of each kind loads its decoder's libraries once (FFmpeg's, for the first FLAC, map
+# about 27 MiB), which is no leak.
 #   bench/soak.sh [PLAYER] [MINUTES]     default build/app/tarq-player, 30 minutes
 # Fails when the player crashes or when, from the start to the end, its memory grows by more
 # than SOAK_RSS_SLACK_KIB (default 16384), its threads by more than 2 or its descriptors by more
@@ -13,6 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 player=$(realpath "${1:-$here/../build/app/tarq-player}")
 minutes=${2:-30}
 rss_slack=${SOAK_RSS_SLACK_KIB:-16384}
+settle=${SOAK_SETTLE_MINUTES:-3}
 RANDOM=${SOAK_SEED:-1}
 . "$here/../tools/xsession.sh"
 xs_session Xvfb xdotool sox lame flac
@@ -80,11 +83,11 @@ end=$((SECONDS + minutes * 60))
 start_figures="" commands=0 minute=0
 echo "minute rss_kib threads fds"
 while [ $SECONDS -lt $end ] && alive; do
-  if [ $((SECONDS / 60)) -gt $minute ] || [ -z "$start_figures" ] && [ $SECONDS -ge 60 ]; then
+  if [ $((SECONDS / 60)) -gt "$minute" ]; then
     minute=$((SECONDS / 60))
     figures=$(sample)
     echo "$minute $figures"
-    [ -n "$start_figures" ] || start_figures=$figures
+    [ -n "$start_figures" ] || [ "$minute" -lt "$settle" ] || start_figures=$figures
   fi
   dismiss_messages
   random_command
@@ -99,10 +102,11 @@ fi
 end_figures=$(sample)
 read -r rss0 threads0 fds0 <<<"$start_figures"
 read -r rss1 threads1 fds1 <<<"$end_figures"
-echo "start (after 1 min): rss ${rss0} KiB, ${threads0} threads, ${fds0} descriptors"
+echo "start (after $settle min): rss ${rss0} KiB, ${threads0} threads, ${fds0} descriptors"
 echo "end (after $minutes min, $commands commands): rss ${rss1} KiB, ${threads1} threads, ${fds1} descriptors"
 # What reached the capture device since its last close, as a sign that songs were played.
 captured=$(stat -c %s "$work/captured.wav.part" 2>/dev/null || stat -c %s "$work/captured.wav" 2>/dev/null || echo 0)
+echo "memory slope after settling: $(( (rss1 - rss0) / (minutes > settle ? minutes - settle : 1) )) KiB per minute"
 echo "sound captured in the last stretch: $((captured / 176400)) s"
 failed=0
 [ $((rss1 - rss0)) -le "$rss_slack" ] || { echo "FAIL memory grew by $((rss1 - rss0)) KiB (slack $rss_slack)"; failed=1; }
