@@ -18,12 +18,18 @@ QRect AvailableScreen() {
   return Screen != nullptr ? Screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+// A window whose top left corner is still on one of the screens is where the user put it, even
+// partly off the edge; one left on a screen that has gone comes onto the main one.
+void PlaceOnAScreen(QWidget& Window, QPoint At) {
+  const QPoint Grip = At + QPoint(16, 8);
+  Window.move(QGuiApplication::screenAt(Grip) != nullptr ? At : KeepOnScreen(At, Window.frameSize(), AvailableScreen()));
+}
+
 void PlaceWindows(QWidget& Player, QWidget& PlayList, const std::string& Folder) {
-  const QRect Screen = AvailableScreen();
   TWindowPlaces Places = LoadWindowPlaces(Folder);
-  if (!Places.Player && !Places.PlayList) Places = FirstPlaces(Player.frameSize(), PlayList.frameSize(), Screen);
-  if (Places.Player) Player.move(KeepOnScreen(*Places.Player, Player.frameSize(), Screen));
-  if (Places.PlayList) PlayList.move(KeepOnScreen(*Places.PlayList, PlayList.frameSize(), Screen));
+  if (!Places.Player && !Places.PlayList) Places = FirstPlaces(Player.frameSize(), PlayList.frameSize(), AvailableScreen());
+  if (Places.Player) PlaceOnAScreen(Player, *Places.Player);
+  if (Places.PlayList) PlaceOnAScreen(PlayList, *Places.PlayList);
 }
 
 }  // namespace

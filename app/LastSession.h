@@ -11,7 +11,7 @@ class TPlayList;
 // unknown. Items the section names but does not hold are left out.
 std::vector<std::string> LastRunItems(const std::string& Folder);
 
-// Puts both windows where they stood (on the screen, should it have shrunk), or on the very
+// Puts both windows where they stood (back on the screen, should theirs have gone), or on the very
 // first start where the playlist window does not cover the player; takes the repeat state back,
 // and with WithList the playlist too. Before either window is shown.
 void RestoreLastSession(QWidget& Player, TPlayList& PlayList, const std::string& Folder, bool WithList);

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "app/CommandLineItems.h"
 #include "app/LastSession.h"
 #include "app/PlayList.h"
@@ -144,4 +147,19 @@ TEST_F(LastSessionTest, PlacesAreSavedAndTheFirstStartPlacesTheListBesideThePlay
   const TWindowPlaces Saved = LoadWindowPlaces(Folder.string());
   EXPECT_EQ(Saved.Player, QPoint(12, 34));
   EXPECT_EQ(Saved.PlayList, QPoint(56, 78));
+}
+
+TEST_F(LastSessionTest, AWindowLeftOnAScreenThatHasGoneComesOntoTheMainOne) {
+  // The player was on a second screen; the playlist window hung over the main screen's edge.
+  WriteSettings("[Window]\nPlayerLeft=3000\nPlayerTop=2000\nPlayListLeft=600\nPlayListTop=10\n");
+  TFakePlayer Player;
+  TFakeDetail Detail;
+  QWidget PlayerWindow;
+  PlayerWindow.resize(309, 118);
+  TPlayList List(Player, Detail);
+  RestoreLastSession(PlayerWindow, List, Folder.string(), false);
+  const QRect Main = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LT(Main.right(), 3000) << "the test needs a main screen smaller than that";
+  EXPECT_TRUE(Main.contains(QRect(PlayerWindow.pos(), PlayerWindow.size())));
+  EXPECT_EQ(List.pos(), QPoint(600, 10)) << "a corner still on a screen is where the user put it";
 }

@@ -75,7 +75,7 @@ check "... with no song" test -z "$(ctl metadata title)"
 playlist_button
 plwid=$(xs_window "$pid" Playlist)
 check "the playlist window does not cover the player" apart "$wid" "$plwid"
-xdotool windowmove "$wid" 60 40 windowmove "$plwid" 420 30
+xdotool windowmove "$wid" 60 40 windowmove "$plwid" 430 30  # the list hangs over the edge
 sleep 0.5
 player_place=$(geometry "$wid"); list_place=$(geometry "$plwid")
 stop_player
@@ -95,7 +95,7 @@ art=$(ctl metadata mpris:artUrl)
 check "metadata: the tag's picture in a file of its own (${art:-none})" cmp -s "${art#file://}" "$work/cover.jpg"
 volume=$(ctl volume)
 check "the user's volume applies over a start with a file (${volume:-none}, 8000 of 32768)" near "$volume" 0.2441 0.001
-check "the player window stands where it was left" placed_at "$wid" "$player_place"
+check "the player window stands where it was left ($(geometry "$wid")against $player_place)" placed_at "$wid" "$player_place"
 
 ctl next
 check "next: the second item (by its name, as it has no tag)" eventually 10 reports metadata title tone.wav
@@ -132,10 +132,10 @@ check "... and the volume last set (0.5 of the control)" test "$(ini_value Setti
 
 # ---- A start without files: where the user left off ----
 start_player "$work"
-check "the windows come back where they were" placed_at "$wid" "$player_place"
+check "the windows come back where they were ($(geometry "$wid")against $player_place)" placed_at "$wid" "$player_place"
 playlist_button
 plwid=$(xs_window "$pid" Playlist)
-check "... the playlist window too" placed_at "$plwid" "$list_place"
+check "... the playlist window too ($(geometry "$plwid")against $list_place)" eventually 5 placed_at "$plwid" "$list_place"
 ctl play
 check "the last run's list comes back: Play plays its first song" eventually 10 reports metadata title "Desktop Song"
 check "... and it is heard" eventually 10 grows
