@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the player in a private X server and works it with the mouse as a user would: playback
-# through the capture device, Play, Pause and Stop, dragging, the frame toggle, the volume, balance,
-# position and equalizer controls, the playlist window's buttons, the detail window, and
-# screenshots compared with the reference pictures in reference/.
-#   e2e.sh PLAYER        exit 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, ImageMagick, sox, lame)
+# Runs the player in a private X server under a window manager (openbox) and works it with the
+# mouse as a user would: playback through the capture device, Play, Pause and Stop, dragging, the
+# frame toggle, the volume, balance, position and equalizer controls, the playlist window's
+# buttons, the detail window, and screenshots compared with the reference pictures in reference/.
+#   e2e.sh PLAYER        exit 0 passed, 1 failed, 77 skipped (no Xvfb, openbox, xdotool, ImageMagick,
+#                        sox, lame)
 # E2E_UPDATE=1 rewrites the reference pictures from this run instead of comparing.
 # Points clicked are the controls' places on the windows' faces (app/MusicPlayer.cpp,
 # app/PlayListLayout.cpp); the player's face panel sits at (-1, -1), so a control stored at
@@ -13,7 +14,7 @@ player=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/xsession.sh"
 . "$here/checks.sh"
-xs_session Xvfb xdotool xprop import compare identify convert sox lame
+xs_session --wm Xvfb xdotool xprop import compare identify convert sox lame
 
 # Pixels that differ by more than 15 % must stay below 1 in 300 (a different file name in one
 # row already exceeds that); sizes must be equal.
@@ -173,7 +174,9 @@ xs_click "$wid" 250 63
 xs_click "$wid" 286 36
 plwid=$(xs_window "$pid" Playlist)
 xdotool windowmove "$plwid" 400 0                          # clear of the player's face
-check "the playlist window moves aside" eventually 5 at "$plwid" 400 0
+# The window manager puts its frame there, and the window inside it below the title bar.
+framed_at() { read -r x y <<<"$(geometry "$1")"; [ "$x" -ge "$2" ] && [ "$x" -le $(($2 + 8)) ] && [ "$y" -ge "$3" ] && [ "$y" -le $(($3 + 40)) ]; }
+check "the playlist window moves aside" eventually 5 framed_at "$plwid" 400 0
 row() { xs_click "$plwid" 60 $((203 + 18 * ($1 - 1))); }   # selects and focuses row N
 button() {
   case $1 in  # file panel (5, 156), edit panel (5, 354); buttons 25 x 25 at their top + 4
