@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -87,7 +88,15 @@ class LastSessionTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(Folder); }
   void WriteSettings(const std::string& Text) { std::ofstream(Folder / "player.ini") << Text; }
+  // A playlist window beside a stand-in for the player window of the player's size.
+  std::unique_ptr<TPlayList> MakeList() {
+    PlayerWindow.resize(309, 118);
+    return std::make_unique<TPlayList>(Player, Detail);
+  }
   std::filesystem::path Folder;
+  TFakePlayer Player;
+  TFakeDetail Detail;
+  QWidget PlayerWindow;
 };
 
 }  // namespace
@@ -96,21 +105,18 @@ TEST_F(LastSessionTest, TheLastListTheRepeatAndThePlacesComeBack) {
   const std::string A = (Folder / "a.mp3").string(), B = (Folder / "b b.wav").string();
   WriteSettings("[Setting]\nRepeat=1\n[File]\nCount=2\n0=" + A + "\n1=" + B +
                 "\n[Window]\nPlayerLeft=40\nPlayerTop=30\nPlayListLeft=400\nPlayListTop=20\n");
-  TFakePlayer Player;
-  TFakeDetail Detail;
-  QWidget PlayerWindow;
-  PlayerWindow.resize(309, 118);
-  TPlayList List(Player, Detail);
+  const std::unique_ptr<TPlayList> Made = MakeList();
+  TPlayList& List = *Made;
   RestoreLastSession(PlayerWindow, List, Folder.string(), true);
   EXPECT_EQ(List.Items(), (std::vector<std::string>{A, B}));
   EXPECT_TRUE(List.RepeatOn());
   EXPECT_EQ(PlayerWindow.pos(), QPoint(40, 30));
   EXPECT_EQ(List.pos(), QPoint(400, 20));
   // A start with a file keeps its own list; the rest comes back all the same.
-  TPlayList Other(Player, Detail);
-  RestoreLastSession(PlayerWindow, Other, Folder.string(), false);
-  EXPECT_TRUE(Other.Items().empty());
-  EXPECT_TRUE(Other.RepeatOn());
+  const std::unique_ptr<TPlayList> Other = MakeList();
+  RestoreLastSession(PlayerWindow, *Other, Folder.string(), false);
+  EXPECT_TRUE(Other->Items().empty());
+  EXPECT_TRUE(Other->RepeatOn());
 }
 
 TEST_F(LastSessionTest, WhatTheFileSectionHolds) {
@@ -134,11 +140,8 @@ TEST_F(LastSessionTest, WhatTheFileSectionHolds) {
 }
 
 TEST_F(LastSessionTest, PlacesAreSavedAndTheFirstStartPlacesTheListBesideThePlayer) {
-  TFakePlayer Player;
-  TFakeDetail Detail;
-  QWidget PlayerWindow;
-  PlayerWindow.resize(309, 118);
-  TPlayList List(Player, Detail);
+  const std::unique_ptr<TPlayList> Made = MakeList();
+  TPlayList& List = *Made;
   RestoreLastSession(PlayerWindow, List, Folder.string(), true);
   EXPECT_FALSE(QRect(PlayerWindow.pos(), PlayerWindow.size()).intersects(QRect(List.pos(), List.size())));
   PlayerWindow.move(12, 34);
@@ -152,11 +155,8 @@ TEST_F(LastSessionTest, PlacesAreSavedAndTheFirstStartPlacesTheListBesideThePlay
 TEST_F(LastSessionTest, AWindowLeftOnAScreenThatHasGoneComesOntoTheMainOne) {
   // The player was on a second screen; the playlist window hung over the main screen's edge.
   WriteSettings("[Window]\nPlayerLeft=3000\nPlayerTop=2000\nPlayListLeft=600\nPlayListTop=10\n");
-  TFakePlayer Player;
-  TFakeDetail Detail;
-  QWidget PlayerWindow;
-  PlayerWindow.resize(309, 118);
-  TPlayList List(Player, Detail);
+  const std::unique_ptr<TPlayList> Made = MakeList();
+  TPlayList& List = *Made;
   RestoreLastSession(PlayerWindow, List, Folder.string(), false);
   const QRect Main = QGuiApplication::primaryScreen()->availableGeometry();
   ASSERT_LT(Main.right(), 3000) << "the test needs a main screen smaller than that";
