@@ -81,7 +81,6 @@ namespace {
 class LastSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
     Folder = std::filesystem::temp_directory_path() / ("tarq-last-session-" + std::to_string(::getpid()));
     std::filesystem::create_directories(Folder);
     setenv("TARQ_PLAYER_HOME", Folder.c_str(), 1);
@@ -93,6 +92,7 @@ class LastSessionTest : public ::testing::Test {
     PlayerWindow.resize(309, 118);
     return std::make_unique<TPlayList>(Player, Detail);
   }
+  QApplication& App = TestApp();  // before any widget
   std::filesystem::path Folder;
   TFakePlayer Player;
   TFakeDetail Detail;
