@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/CentreOnScreen.h"
+#include "app/CommandLineItems.h"
 #include "app/HelpPage.h"
 #include "app/FolderSongs.h"
 #include "app/MediaKind.h"
@@ -331,16 +332,20 @@ bool TMusicPlayer::eventFilter(QObject* Watched, QEvent* Event) {
 
 // ---- Start-up and ending ----
 
-void TMusicPlayer::SetCommandLine(const std::string& Text) {
-  commandLine->setText(QString::fromStdString(Text));
+void TMusicPlayer::SetCommandLine(const std::vector<std::string>& Items) {
+  FCommandLineItems = Items;
+  commandLine->setText(Items.empty() ? QString() : QString::fromStdString(Items.front()));
   // Whether a command line was given at all.
-  commandLine->setProperty("AutoSize", !Text.empty());
+  commandLine->setProperty("AutoSize", !Items.empty());
 }
 
 void TMusicPlayer::ProcessCommandLine() {
   CommandLineDetector.stop();
-  if (!commandLine->property("AutoSize").toBool()) {
-    LoadSettings(*this, GetInstallFolder());
+  // Every start takes the user's settings: the command line only decides what plays.
+  LoadSettings(*this, GetInstallFolder());
+  if (!commandLine->property("AutoSize").toBool()) return;
+  if (FCommandLineItems.size() > 1) {
+    AddCommandLineItems();
     return;
   }
   const std::string Name = commandLine->text().toStdString();
@@ -356,27 +361,26 @@ void TMusicPlayer::ProcessCommandLine() {
     case mkPlayList:
       if (FPlayList.OpenPlayList(Name, true)) btnPlayClick();
       break;
-    default: {
-      std::string Text = ReadMessageText("Messages", "NotValidMedia");
-      if (Text.empty()) Text = "Not a valid media file.";
-      if (FShowMessage) FShowMessage(Text);
+    default:
+      ShowNotValidMedia();
       break;
-    }
   }
-  // A start with a file never took the stored settings, the spectrum's look among them.
-  SelectSpectrumStyle(DefaultSpectrumStyle);
 }
 
-void TMusicPlayer::WMCopyData(const std::string& Text) {
+void TMusicPlayer::WMCopyData(const std::vector<std::string>& Names) {
+  const std::vector<std::string> Before = FPlayList.PlayListItems();
   DropList->clear();
-  DropList->addItem(QString::fromStdString(Text));
+  for (const std::string& Name : Names) DropList->addItem(QString::fromStdString(Name));
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  FPlayList.AddDroppedFiles({Text});
+  FPlayList.AddDroppedFiles(Names);
   QApplication::restoreOverrideCursor();
-  if (FPlayRequested) return;
+  if (FPlayRequested || FPlayList.ItemCount() == 0) return;
   FPlayRequested = true;
-  FPlayList.SetCursor(FPlayList.ItemCount() - 1);
-  FCurrentIndex = FPlayList.ItemCount() - 1;
+  // The first name handed over plays. A playlist among them replaces the list, which then
+  // plays from its last item, as a single handed-over name always did.
+  const int First = FirstAppended(Before, FPlayList.PlayListItems()).value_or(FPlayList.ItemCount() - 1);
+  FPlayList.SetCursor(First);
+  FCurrentIndex = First;
   btnNextClick();
 }
 

@@ -37,11 +37,12 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   TMusicPlayer(IPlayerEngine& Engine, IPlayerPlayList& PlayList, QWidget* Parent = nullptr);
   ~TMusicPlayer() override;
 
-  // Start-up and ending.
-  void SetCommandLine(const std::string& Text);
+  // Start-up and ending. Each item of the command line is one name, in order.
+  void SetCommandLine(const std::vector<std::string>& Items);
   void ProcessCommandLine();
-  // A later copy's command line.
-  void WMCopyData(const std::string& Text);
+  // A later copy's arguments, each one name, in order.
+  void WMCopyData(const std::vector<std::string>& Names);
+  void WMCopyData(const std::string& Text) { WMCopyData(std::vector<std::string>{Text}); }
   void WMDropFiles(const std::vector<std::string>& Names);
   void KillForm();
   bool ShuttingDown() const { return FShutDown; }
@@ -232,6 +233,8 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   void RestoreSongLabel();
   void ApplyBandGains();
   void Shutdown();
+  void AddCommandLineItems();
+  void ShowNotValidMedia();
 
   IPlayerEngine& FEngine;
   IPlayerPlayList& FPlayList;
@@ -252,6 +255,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   QPixmap FSongImage;
   std::string FPictureFolder;
   std::string FMessageFile;
+  std::vector<std::string> FCommandLineItems;
   TFileDialog PlayerOpenDialog;
   TFileDialogRunner FDialogRunner;
   std::function<bool(const std::string&)> FAsk;

@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QThread>
 #include <QVariant>
 #include <cstdlib>
@@ -44,21 +43,7 @@ std::optional<uid_t> PeerUser(const QLocalSocket& Socket) {
 
 bool SameUser(const QLocalSocket& Socket) { return PeerUser(Socket) == ::geteuid(); }
 
-std::string JoinedArguments(const std::vector<std::string>& Paths) {
-  std::string text;
-  for (const std::string& path : Paths) text += (text.empty() ? "" : " ") + path;
-  return text;
-}
-
 }  // namespace
-
-std::string CutAtCharacter(const std::string& Text, size_t Limit) {
-  if (Text.size() <= Limit) return Text;
-  size_t End = Limit;
-  // Step back over continuation bytes to the start of the character that does not fit.
-  while (End > 0 && (static_cast<unsigned char>(Text[End]) & 0xC0) == 0x80) --End;
-  return Text.substr(0, End);
-}
 
 TSingleInstance::TSingleInstance(std::string Folder) : FFolder(Folder.empty() ? DefaultFolder() : std::move(Folder)) {}
 
@@ -105,18 +90,15 @@ void TSingleInstance::Serve() {
         Socket->abort();
         return;
       }
-      // The player takes the arguments as one name, the way it takes its own command line.
-      const std::string Text = CutAtCharacter(JoinedArguments(Read.Paths), kHandOverLimit);
       Socket->setProperty("buffer", QByteArray());
+      // The later copy is answered as soon as its list has arrived, so that it ends at once even
+      // when the list then waits for a question this copy is showing.
+      Socket->write("OK\n");
+      Socket->flush();
       // Handled outside this slot: the handler may run a nested loop (a question), in which the
       // socket can go away.
-      QPointer<QLocalSocket> Guard(Socket);
-      QMetaObject::invokeMethod(FServer.get(), [this, Guard, Text] {
-        if (OnHandOver) OnHandOver(Text);
-        if (Guard) {
-          Guard->write("OK\n");
-          Guard->flush();
-        }
+      QMetaObject::invokeMethod(FServer.get(), [this, Paths = Read.Paths] {
+        if (OnHandOver) OnHandOver(Paths);
       }, Qt::QueuedConnection);
     });
   }
@@ -140,7 +122,7 @@ bool TSingleInstance::HandOver(const std::vector<std::string>& Paths, int Timeou
   Socket.write(Message.data(), static_cast<qint64>(Message.size()));
   if (!Socket.waitForBytesWritten(TimeoutMs)) return false;
   QByteArray Answer;
-  while (!Answer.contains('\n') && Clock.elapsed() < TimeoutMs + 30000) {
+  while (!Answer.contains('\n') && Clock.elapsed() < 2 * TimeoutMs) {
     if (!Socket.waitForReadyRead(1000) && Socket.state() != QLocalSocket::ConnectedState) break;
     Answer += Socket.readAll();
   }

@@ -19,12 +19,13 @@ class TSingleInstance {
   // True when this is the first copy; it then listens for later copies.
   bool Acquire();
   // Later copy: raises the first copy and hands over its arguments (none: only raise); waits
-  // until the first copy has handled them. False when no first copy of this user answered.
+  // until the first copy has received them, not until it has handled them. False when no first
+  // copy of this user answered.
   bool HandOver(const std::vector<std::string>& Paths, int TimeoutMs = 5000);
-  // First copy: called on the main thread for each later copy with its arguments joined by
-  // blanks, as the player takes its own command line (Text empty: only raise). Connections of
-  // other users and messages that are not a list of paths are dropped unanswered.
-  std::function<void(const std::string& Text)> OnHandOver;
+  // First copy: called on the main thread for each later copy with its arguments, each one
+  // name, in order (none: only raise). Connections of other users and messages that are not a
+  // list of paths are dropped unanswered.
+  std::function<void(const std::vector<std::string>& Paths)> OnHandOver;
   std::string LockPath() const { return FFolder + "/tarq-player.lock"; }
   std::string SocketPath() const { return FFolder + "/tarq-player.sock"; }
 
@@ -34,8 +35,3 @@ class TSingleInstance {
   int FLockFd = -1;
   std::unique_ptr<QLocalServer> FServer;
 };
-
-// The largest prefix of Text that fits in Limit bytes and does not end inside a UTF-8 character.
-std::string CutAtCharacter(const std::string& Text, size_t Limit);
-// The receive buffer of the first copy holds this many bytes of a handed-over command line.
-constexpr size_t kHandOverLimit = 275;

@@ -60,10 +60,14 @@ QImage LoadSongPicture(const std::string& Path) {
 }
 
 std::string SaveTagPicture(const std::string& Folder, const std::string& Data) {
+  return SaveTagPictureAs(Folder, "output", Data);
+}
+
+std::string SaveTagPictureAs(const std::string& Folder, const std::string& Stem, const std::string& Data) {
   const size_t HeadCount = std::min<size_t>(Data.size(), 5);
   const size_t At6Count = Data.size() > 6 ? std::min<size_t>(Data.size() - 6, 5) : 0;
   const TPictureType Type = TypeOfBytes(Data.data(), HeadCount, Data.data() + (At6Count ? 6 : 0), At6Count);
   if (Type == ptUnknown || Folder.empty()) return "";
-  const std::string Path = Folder + "/output" + PictureExtension(Type);
+  const std::string Path = Folder + "/" + Stem + PictureExtension(Type);
   return WriteFileAtomically(Path, Data) ? Path : "";
 }

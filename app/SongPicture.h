@@ -16,3 +16,5 @@ QImage LoadSongPicture(const std::string& Path);
 // Writes Data as "output" plus the extension of its kind into Folder, through a temporary name,
 // and answers the path; empty when the kind is unknown or the file could not be written.
 std::string SaveTagPicture(const std::string& Folder, const std::string& Data);
+// The same under another name than "output".
+std::string SaveTagPictureAs(const std::string& Folder, const std::string& Stem, const std::string& Data);

@@ -7,14 +7,22 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <memory>
 #include <vector>
 
+#include "app/BringBackWindows.h"
+#include "app/CommandLineItems.h"
+#include "app/LastSession.h"
 #include "app/PlayListCDReader.h"
 #include "app/PlayListLink.h"
 #include "app/MusicPlayer.h"
 #include "app/PlayerChain.h"
 #include "app/ProgramExit.h"
 #include "app/SingleInstance.h"
+#include "app/mpris/MprisService.h"
+#include "app/mpris/PlayerControlAdapter.h"
+#include "platform/fs/PrivateFolder.h"
+#include "platform/shell/InstallFolder.h"
 #include "platform/msgloop/MessageBox.h"
 #include "platform/msgloop/MessageQueue.h"
 
@@ -44,20 +52,6 @@ void CloseOnSignals(TMusicPlayer& Player) {
   sigaction(SIGINT, &Action, nullptr);
 }
 
-// The command line as one name, exactly as given (arguments joined by single blanks).
-std::string CommandLineOf(int Argc, char** Argv) {
-  std::string Text;
-  for (int i = 1; i < Argc; ++i) Text += (i > 1 ? " " : "") + std::string(Argv[i]);
-  return Text;
-}
-
-void Raise(QWidget& Window) {
-  if (Window.isMinimized()) Window.showNormal();
-  Window.show();
-  Window.raise();
-  Window.activateWindow();
-}
-
 // Serves the components' message queue from the Qt loop. Any thread wakes it by posting it an
 // event, which it never looks at: the queue itself carries everything between the threads.
 class TQueuePump : public QObject {
@@ -71,7 +65,14 @@ class TQueuePump : public QObject {
   }
 };
 
-int RunFirstCopy(QApplication& App, TSingleInstance& Instance, const std::string& CommandLine) {
+// The desktop's media controls reach the player through the session bus when there is one.
+std::unique_ptr<TMprisService> PublishMediaControls(IMediaPlayerControl& Control, const std::string& ArtFolder) {
+  auto Service = std::make_unique<TMprisService>(Control, ArtFolder);
+  if (!PublishOnSessionBus(*Service)) return nullptr;
+  return Service;
+}
+
+int RunFirstCopy(QApplication& App, TSingleInstance& Instance, const std::vector<std::string>& Items) {
   App.setApplicationName("Tarq Player");
   TQueuePump Pump;
   SetWakeupHook([&Pump] { Pump.Wake(); });
@@ -91,14 +92,23 @@ int RunFirstCopy(QApplication& App, TSingleInstance& Instance, const std::string
   Player.SetQuestion([&Player](const std::string& Text) {
     return QMessageBox::question(&Player, "Tarq Player", QString::fromStdString(Text)) == QMessageBox::Yes;
   });
-  Player.SetCommandLine(CommandLine);
-  Instance.OnHandOver = [&Player](const std::string& Text) {
-    Raise(Player);
-    if (!Text.empty()) Player.WMCopyData(Text);
+  const std::string Folder = GetInstallFolder();
+  // Without a file the last run's list comes back; with one, the command line decides what plays.
+  RestoreLastSession(Player, PlayList, Folder, Items.empty());
+  Player.SetCommandLine(Items);
+  Instance.OnHandOver = [&Player](const std::vector<std::string>& Paths) {
+    BringBackWindows(Player);
+    if (!Paths.empty()) Player.WMCopyData(Paths);
   };
+  const std::unique_ptr<IMediaPlayerControl> Control = MakePlayerControl(Player, Chain, PlayListLink);
+  const std::string ArtFolder = MakePrivateFolder("tarq-art");
+  std::unique_ptr<TMprisService> MediaControls = PublishMediaControls(*Control, ArtFolder);
   CloseOnSignals(Player);
   Player.show();
   const int Result = App.exec();
+  RememberWindowPlaces(Player, PlayList, Folder);
+  MediaControls.reset();
+  RemovePrivateFolder(ArtFolder);
   SetWakeupHook(nullptr);
   return Result;
 }
@@ -106,18 +116,18 @@ int RunFirstCopy(QApplication& App, TSingleInstance& Instance, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string CommandLine = CommandLineOf(argc, argv);
   // Taken before Qt removes the arguments it understands, so a file named "-style" stays a file.
-  const std::vector<std::string> Arguments(argv + 1, argv + argc);
+  const std::vector<std::string> Items =
+      CommandLineItems(std::vector<std::string>(argv + 1, argv + argc), WorkingFolder());
   return RunProgram("tarq-player", [&] {
     QApplication App(argc, argv);
     TSingleInstance Instance;
     if (!Instance.Acquire()) {
       App.setApplicationName("Second Music Player");
       // Without a running first copy to answer, this copy ends quietly.
-      Instance.HandOver(Arguments);
+      Instance.HandOver(Items);
       return 0;
     }
-    return RunFirstCopy(App, Instance, CommandLine);
+    return RunFirstCopy(App, Instance, Items);
   });
 }

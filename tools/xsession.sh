@@ -71,6 +71,21 @@ xs_stop_xvfb() {
   XS_XVFB_PID=""
 }
 
+# Starts openbox on the display and waits until it manages windows; XS_WM_PID holds its process
+# (stop it with xs_stop_wm). Several behaviours only show under a window manager: minimising to
+# the task bar and back, placement, focus given on request.
+xs_start_wm() {
+  xs_have openbox || return 1
+  openbox --sm-disable >/dev/null 2>&1 &
+  XS_WM_PID=$!
+  xs_eventually 10 xs_wm_running
+}
+xs_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+xs_stop_wm() {
+  [ -n "${XS_WM_PID:-}" ] && kill "$XS_WM_PID" 2>/dev/null && wait "$XS_WM_PID" 2>/dev/null
+  XS_WM_PID=""
+}
+
 # The first visible window of a process, or of a name when a name is given; waits up to 20 s.
 xs_window() {  # pid [name]
   local wid
@@ -110,14 +125,16 @@ xs_stop_pid() {
 # The start of a script that drives the player in a private X server: ends the script with 77
 # (skipped) when one of the tools is missing or the server does not start; otherwise sets work to
 # a scratch folder and pid to "" (the script sets it to the player's), and at exit stops the
-# player, the server and removes the folder.
-xs_session() {  # tools...
-  local tool
+# player, the server and removes the folder. With --wm first, openbox manages the windows.
+xs_session() {  # [--wm] tools...
+  local tool wm=0
+  [ "${1:-}" = --wm ] && { wm=1; shift; set -- "$@" openbox xprop; }
   for tool in "$@"; do
     xs_have "$tool" || { echo "SKIP: $tool is missing"; exit 77; }
   done
   work=$(mktemp -d)
   pid=""
-  trap '[ -n "$pid" ] && xs_stop_pid "$pid"; xs_stop_xvfb; rm -rf "$work"' EXIT
+  trap '[ -n "$pid" ] && xs_stop_pid "$pid"; xs_stop_wm; xs_stop_xvfb; rm -rf "$work"' EXIT
   xs_start_xvfb 800x600x24 || { echo "SKIP: Xvfb did not start"; exit 77; }
+  [ $wm = 0 ] || xs_start_wm || { echo "FAIL the window manager did not start"; exit 1; }
 }

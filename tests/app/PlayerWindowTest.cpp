@@ -1,5 +1,6 @@
 // The player window's own behaviour: its face, dragging, the frame switch, the playlist button,
 // start-up with a command line, hand-overs and drops, and closing.
+#include "platform/profile/Profile.h"
 #include "tests/app/PlayerFixture.h"
 
 TEST_F(PlayerTest, FaceAndControlsSitWhereTheSkinExpectsThem) {
@@ -99,7 +100,7 @@ TEST_F(PlayerTest, MinimiseMinimisesThePlayer) {
 
 TEST_F(PlayerTest, CommandLineFileIsAddedAndPlayed) {
   const std::string Song = Wave("given.wav");
-  Player->SetCommandLine(Song);
+  Player->SetCommandLine({Song});
   Player->ProcessCommandLine();
   EXPECT_EQ(List.Items, std::vector<std::string>{Song});
   EXPECT_TRUE(Engine.Playing());
@@ -107,7 +108,7 @@ TEST_F(PlayerTest, CommandLineFileIsAddedAndPlayed) {
 }
 
 TEST_F(PlayerTest, CommandLineTextDocumentIsNotAValidMediaFile) {
-  Player->SetCommandLine(File("letter.txt"));
+  Player->SetCommandLine({File("letter.txt")});
   Player->ProcessCommandLine();
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0], "Not a valid media file.");
@@ -116,7 +117,7 @@ TEST_F(PlayerTest, CommandLineTextDocumentIsNotAValidMediaFile) {
 }
 
 TEST_F(PlayerTest, CommandLineDetectorRunsOnceAfterStart) {
-  Player->SetCommandLine(Wave("given.wav"));
+  Player->SetCommandLine({Wave("given.wav")});
   Player->CommandLineDetector.start();
   QTest::qWait(200);
   EXPECT_EQ(List.Items.size(), 1u);
@@ -167,21 +168,50 @@ TEST_F(PlayerTest, ClosingSavesTheSettingsAndStopsTheOutput) {
   EXPECT_FALSE(Player->PlayRequested());
 }
 
-TEST_F(PlayerTest, StoredSettingsApplyOnlyToAStartWithoutAFile) {
+TEST_F(PlayerTest, StoredSettingsApplyToEveryStartAndAFileOnlyDecidesWhatPlays) {
   Player->VolumeControl->SetPosition(8000);
   Player->BandSliders[0]->SetPosition(7);
+  Player->SelectSpectrumStyle(5);
   ASSERT_TRUE(SaveSettings(*Player, Folder.string()));
-  Player->VolumeControl->SetPosition(16384);
-  Player->BandSliders[0]->SetPosition(0);
+  struct TStart {
+    const char* What;
+    std::vector<std::string> CommandLine;
+  };
+  const TStart Starts[] = {{"without a file", {}}, {"with a file", {Wave("given.wav")}}};
+  for (const TStart& Start : Starts) {
+    Player->VolumeControl->SetPosition(16384);
+    Player->BandSliders[0]->SetPosition(0);
+    Player->SelectSpectrumStyle(3);
+    Player->SetCommandLine(Start.CommandLine);
+    Player->ProcessCommandLine();
+    EXPECT_EQ(Player->VolumeControl->Position(), 8000) << Start.What;
+    EXPECT_EQ(Engine.Volume.Volume(), 8000) << Start.What;
+    EXPECT_EQ(Engine.Equalizer.Filters()[0]->Gain(), 7) << Start.What;
+    EXPECT_EQ(Player->SpectrumStyle(), 5) << Start.What;
+  }
+  EXPECT_EQ(List.Items, std::vector<std::string>{Wave("given.wav")});
+  // What is saved at the end is the user's, not the defaults.
+  Click(Player->KillButton);
+  EXPECT_EQ(GetPrivateProfileInt("Setting", "Volume", 0, File("player.ini")), 8000);
+  EXPECT_EQ(GetPrivateProfileInt("Setting", "eq7", 0, File("player.ini")), 7);
+  EXPECT_EQ(GetPrivateProfileInt("Setting", "Spectrum", 0, File("player.ini")), 5);
+}
 
-  Player->SetCommandLine(Wave("given.wav"));
+TEST_F(PlayerTest, EachCommandLineArgumentIsOneItemInOrder) {
+  const std::string A = Wave("a b.wav"), B = Wave("b.wav");
+  Player->SetCommandLine({A, File("letter.txt"), B});
   Player->ProcessCommandLine();
-  EXPECT_EQ(Player->VolumeControl->Position(), 16384);
-  EXPECT_EQ(Engine.Equalizer.Filters()[0]->Gain(), 0);
+  EXPECT_EQ(List.Items, (std::vector<std::string>{A, B}));
+  EXPECT_EQ(Messages, std::vector<std::string>{"Not a valid media file."}) << "said once for what was left out";
+  EXPECT_EQ(Engine.FileName(), A) << "the first argument plays";
+  EXPECT_TRUE(Engine.Playing());
+}
 
-  Player->SetCommandLine("");
-  Player->ProcessCommandLine();
-  EXPECT_EQ(Player->VolumeControl->Position(), 8000);
-  EXPECT_EQ(Engine.Volume.Volume(), 8000);
-  EXPECT_EQ(Engine.Equalizer.Filters()[0]->Gain(), 7);
+TEST_F(PlayerTest, SeveralHandedOverNamesAreAppendedInOrderAndTheFirstPlays) {
+  List.Items = {Wave("old.wav")};
+  const std::string A = Wave("a.wav"), B = Wave("b.wav");
+  Player->WMCopyData(std::vector<std::string>{A, B});
+  EXPECT_EQ(List.Items, (std::vector<std::string>{Wave("old.wav"), A, B}));
+  EXPECT_EQ(Engine.FileName(), A);
+  EXPECT_TRUE(Engine.Playing());
 }

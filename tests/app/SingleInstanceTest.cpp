@@ -38,42 +38,55 @@ class SingleInstanceTest : public ::testing::Test {
 
 }  // namespace
 
-TEST(CutAtCharacterTest, NeverEndsInsideACharacter) {
-  EXPECT_EQ(CutAtCharacter("short", 275), "short");
-  EXPECT_EQ(CutAtCharacter(std::string(300, 'a'), 275).size(), 275u);
-  // "é" is two bytes; a cut between them keeps neither half.
-  EXPECT_EQ(CutAtCharacter("ab\xC3\xA9", 3), "ab");
-  EXPECT_EQ(CutAtCharacter("ab\xC3\xA9", 4), "ab\xC3\xA9");
-  // A four-byte character cut after its second byte.
-  EXPECT_EQ(CutAtCharacter("x\xF0\x9F\x8E\xB5y", 3), "x");
-}
-
-TEST_F(SingleInstanceTest, SecondCopyHandsOverItsCommandLine) {
+TEST_F(SingleInstanceTest, SecondCopyHandsOverEachArgumentWhole) {
   TSingleInstance First(Folder.string());
   ASSERT_TRUE(First.Acquire());
-  std::vector<std::string> Received;
-  First.OnHandOver = [&](const std::string& Text) { Received.push_back(Text); };
+  std::vector<std::vector<std::string>> Received;
+  First.OnHandOver = [&](const std::vector<std::string>& Paths) { Received.push_back(Paths); };
   TSingleInstance Second(Folder.string());
   EXPECT_FALSE(Second.Acquire());
-  const std::string Long = "/music/" + std::string(400, 'x') + ".mp3";
+  // Longer than the old receive buffer, with blanks that must not split it.
+  const std::string Long = "/music/" + std::string(400, 'x') + " two words.mp3";
   std::atomic<bool> Done{false};
   bool Ok = false, RaiseOk = false;
   std::thread Later([&] {
-    Ok = Second.HandOver({Long});
+    Ok = Second.HandOver({Long, "/music/b.wav"});
     RaiseOk = Second.HandOver({});
     Done = true;
   });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Done.load(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Done.load() && Received.size() == 2; }, 10000));
   Later.join();
   EXPECT_TRUE(Ok);
   EXPECT_TRUE(RaiseOk);
   ASSERT_EQ(Received.size(), 2u);
-  EXPECT_EQ(Received[0], Long.substr(0, 275));
-  EXPECT_EQ(Received[1], "") << "no arguments: only raise";
+  EXPECT_EQ(Received[0], (std::vector<std::string>{Long, "/music/b.wav"})) << "one name per argument, in order";
+  EXPECT_TRUE(Received[1].empty()) << "no arguments: only raise";
   // The socket is the user's alone.
   EXPECT_EQ(std::filesystem::status(First.SocketPath()).permissions() &
                 (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
             std::filesystem::perms::none);
+}
+
+TEST_F(SingleInstanceTest, SecondCopyEndsWhileTheFirstIsStillBusyWithTheList) {
+  TSingleInstance First(Folder.string());
+  ASSERT_TRUE(First.Acquire());
+  std::atomic<bool> Done{false};
+  bool Handled = false, EndedDuringQuestion = false;
+  // The first copy shows a question (a nested loop) while it takes the list in; it is answered
+  // only once the later copy has ended, or after 10 s.
+  First.OnHandOver = [&](const std::vector<std::string>&) {
+    EndedDuringQuestion = QTest::qWaitFor([&] { return Done.load(); }, 10000);
+    Handled = true;
+  };
+  bool Ok = false;
+  std::thread Later([&] {
+    Ok = TSingleInstance(Folder.string()).HandOver({"/music/a.mp3"});
+    Done = true;
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Done.load() && Handled; }, 30000));
+  Later.join();
+  EXPECT_TRUE(Ok);
+  EXPECT_TRUE(EndedDuringQuestion) << "the later copy waited until the question was answered";
 }
 
 TEST_F(SingleInstanceTest, LeftoversOfACrashedCopyNeverBlock) {
@@ -158,7 +171,7 @@ TEST_F(SingleInstanceTest, OnlyAWellFormedListOfPathsFromThisUserIsTaken) {
   ASSERT_TRUE(First.Acquire());
   EXPECT_EQ(OthersAndGroup(First.SocketPath()), std::filesystem::perms::none);
   std::vector<std::string> Received;
-  First.OnHandOver = [&](const std::string& Text) { Received.push_back(Text); };
+  First.OnHandOver = [&](const std::vector<std::string>& Paths) { Received.insert(Received.end(), Paths.begin(), Paths.end()); };
   const std::string hostile = "-\"it's\"\n$(touch " + (Folder / "canary").string() + ")\xFF.mp3";
   EXPECT_EQ(SendFromChild(First.SocketPath(), EncodeHandOver({hostile})), kAnswered);
   EXPECT_EQ(SendFromChild(First.SocketPath(), "/music/song.mp3\n"), kRefused);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the player in a private X server and works it with the mouse as a user would: playback
-# through the capture device, Play, Pause and Stop, dragging, the frame toggle, the volume, balance,
-# position and equalizer controls, the playlist window's buttons, the detail window, and
-# screenshots compared with the reference pictures in reference/.
-#   e2e.sh PLAYER        exit 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool, ImageMagick, sox, lame)
+# Runs the player in a private X server under a window manager (openbox) and works it with the
+# mouse as a user would: playback through the capture device, Play, Pause and Stop, dragging, the
+# frame toggle, the volume, balance, position and equalizer controls, the playlist window's
+# buttons, the detail window, and screenshots compared with the reference pictures in reference/.
+#   e2e.sh PLAYER        exit 0 passed, 1 failed, 77 skipped (no Xvfb, openbox, xdotool, ImageMagick,
+#                        sox, lame)
 # E2E_UPDATE=1 rewrites the reference pictures from this run instead of comparing.
 # Points clicked are the controls' places on the windows' faces (app/MusicPlayer.cpp,
 # app/PlayListLayout.cpp); the player's face panel sits at (-1, -1), so a control stored at
@@ -12,15 +13,8 @@ set -uo pipefail
 player=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/xsession.sh"
-xs_session Xvfb xdotool xprop import compare identify convert sox lame
-
-failures=0
-check() {  # description, command...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
-eventually() { xs_eventually "$@"; }
-holds() { awk "BEGIN { exit !($1) }"; }  # a numeric condition, e.g. "0.4 < 0.5"
+. "$here/checks.sh"
+xs_session --wm Xvfb xdotool xprop import compare identify convert sox lame
 
 # Pixels that differ by more than 15 % must stay below 1 in 300 (a different file name in one
 # row already exceeds that); sizes must be equal.
@@ -45,7 +39,6 @@ looks_like() {  # window, reference name, [WxH+X+Y of the part compared]
   matches_reference "$work/$2.png" "$2"
 }
 
-geometry() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^[XY]=/ { printf "%s ", $2 }'; }
 decorations() { xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null; }
 shot() { import -window "$1" "$2" 2>/dev/null; }
 part() { import -window "$1" -crop "$2" +repage "$3" 2>/dev/null; }  # window, WxH+X+Y, picture
@@ -56,35 +49,6 @@ part_differs() { part "$1" "$2" "$work/part-now.png"; differ "$work/part-now.png
 part_same() { ! part_differs "$@"; }
 shown() { xs_shown "$pid" "$1"; }
 gone() { xs_gone "$pid" "$1"; }
-at() { test "$(geometry "$1")" = "$2 $3 "; }  # window, x, y
-
-# The capture device writes to PATH.part while playing and renames it when it closes.
-capture_bytes() { stat -c %s "$capture.part" 2>/dev/null || stat -c %s "$capture" 2>/dev/null || echo 0; }
-grows() { local a; a=$(capture_bytes); sleep 1; [ "$(capture_bytes)" -gt "$a" ]; }
-still() { local a; sleep 0.5; a=$(capture_bytes); sleep 1; [ "$(capture_bytes)" -eq "$a" ]; }
-grown_to() { [ "$(capture_bytes)" -ge "$1" ]; }
-
-# The tone is 44.1 kHz, two channels of 16 bits, behind a 44-byte header. The output holds up to
-# 0.75 s of buffers between the volume stage and the device, the device plays up to 0.1 s behind
-# what it has written, and the file may lag what was written by a write buffer, so what was
-# captured from 1.6 s after the change's file size on carries the change; 0.4 s from there are
-# measured. A later seek takes back what the device has not played yet, so this waits until 2.4 s
-# have been captured (in real time) and prints where the part starts in seconds.
-bytes_per_second=176400
-segment_after() {  # capture size at the change
-  eventually 30 grown_to $(( $1 + bytes_per_second * 24 / 10 )) || return 1
-  awk -v b="$1" -v r=$bytes_per_second 'BEGIN { printf "%.3f", (b - 44) / r + 1.6 }'
-}
-# sox's figure KEY for LENGTH seconds from START; CHANNEL 1 or 2 measures the left or right alone.
-RMS="RMS     amplitude"; FREQUENCY="Rough   frequency"
-measure() {  # file, key, start, length, [channel]
-  sox "$1" -n trim "$3" "$4" ${5:+remix $5} stat 2>&1 | awk -v key="$2" '$0 ~ key { print $3 }'
-}
-
-ini_value() {  # section, key of the settings file
-  tr -d '\r' <"$TARQ_PLAYER_HOME/player.ini" |
-    awk -v s="[$1]" -v k="$2" '$0 == s { on = 1; next } /^\[/ { on = 0 } on && index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }'
-}
 # The names of the saved playlist's items, folders removed, in one line.
 saved_list() { tr -d '\r' 2>/dev/null <"$work/list.pl" | sed 's|.*/||' | paste -sd' '; }
 saved_list_is() { [ "$(saved_list)" = "$1" ]; }
@@ -108,11 +72,13 @@ lame --quiet -b 128 --tt "Test Title" --ta "Tarq Test Artist" --tv "TXXX=Artist 
 pid=$!
 wid=$(xs_wait_painted "$pid") || { echo "FAIL the player showed no window"; cat "$work/player.log"; exit 1; }
 check "the idle player looks as it should" looks_like "$wid" player-idle
-centred() {  # window, width, height: within a pixel of the middle of the 800 x 600 screen
+# The first start leaves room below the player for the playlist window (389 high): on this small
+# screen the player moves up from the middle to make it.
+first_place() {  # window: within a pixel of the middle across, the list's height free below
   read -r x y <<<"$(geometry "$1")"
-  [ $(((2 * x + $2 - 800) ** 2)) -le 4 ] && [ $(((2 * y + $3 - 600) ** 2)) -le 4 ]
+  [ $(((2 * x + 309 - 800) ** 2)) -le 4 ] && [ $((y + 118 + 389)) -le 600 ]
 }
-check "the player opens in the middle of the screen" centred "$wid" 309 118
+check "the player opens in the middle of the screen, with room below for the playlist" first_place "$wid"
 # The top left corner leaves room beside it for the playlist window.
 xdotool windowmove "$wid" 0 0
 check "the player moves to the corner" eventually 5 at "$wid" 0 0
@@ -208,7 +174,9 @@ xs_click "$wid" 250 63
 xs_click "$wid" 286 36
 plwid=$(xs_window "$pid" Playlist)
 xdotool windowmove "$plwid" 400 0                          # clear of the player's face
-check "the playlist window moves aside" eventually 5 at "$plwid" 400 0
+# The window manager puts its frame there, and the window inside it below the title bar.
+framed_at() { read -r x y <<<"$(geometry "$1")"; [ "$x" -ge "$2" ] && [ "$x" -le $(($2 + 8)) ] && [ "$y" -ge "$3" ] && [ "$y" -le $(($3 + 40)) ]; }
+check "the playlist window moves aside" eventually 5 framed_at "$plwid" 400 0
 row() { xs_click "$plwid" 60 $((203 + 18 * ($1 - 1))); }   # selects and focuses row N
 button() {
   case $1 in  # file panel (5, 156), edit panel (5, 354); buttons 25 x 25 at their top + 4
