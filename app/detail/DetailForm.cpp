@@ -99,7 +99,8 @@ void TDetailForm::changeEvent(QEvent* Event) {
   if (Event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
-// Only formats whose tag takes a title and an artist let them be changed; an MPEG file's are shown.
+// Only formats whose tag takes a title and an artist let them be changed; an MPEG file's are shown
+// as the other labels are, flat, and taken into focus only by a click (to copy them).
 void TDetailForm::ShowTextFields(const std::string& Title, const std::string& Artist, bool Editable) {
   FShownTitle = Title;
   FShownArtist = Artist;
@@ -107,6 +108,10 @@ void TDetailForm::ShowTextFields(const std::string& Title, const std::string& Ar
   ArtistName->setText(Text(Artist));
   for (QLineEdit* edit : {SongTitle, ArtistName}) {
     edit->setReadOnly(!Editable);
+    edit->setFrame(Editable);
+    edit->setAutoFillBackground(false);
+    edit->setStyleSheet(Editable ? QString() : QString("QLineEdit { background: transparent; }"));
+    edit->setFocusPolicy(Editable ? Qt::StrongFocus : Qt::ClickFocus);
     edit->setCursorPosition(0);
   }
 }
