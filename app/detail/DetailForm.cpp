@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,18 +37,22 @@ TDetailForm::TDetailForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   setWindowTitle("File and ID3 Tag informations");
 
   auto* artist = new QGroupBox("Artist Information:", this);
-  ArtistName = new QLabel(artist);
+  SongTitle = new QLineEdit(artist);
+  ArtistName = new QLineEdit(artist);
   ArtistEmail = new TLinkLabel(artist);
   ArtistURL = new TLinkLabel(artist);
   ArtistBuyURL = new TLinkLabel(artist);
   AutoGo = new QCheckBox("Automatically go to the address when the song plays.", artist);
   auto* artistLayout = new QGridLayout(artist);
-  const std::pair<const char*, QLabel*> rows[] = {
-      {"Name:", ArtistName}, {"E-mail:", ArtistEmail}, {"Web page:", ArtistURL}, {"Buy the CD:", ArtistBuyURL}};
+  const std::pair<const char*, QWidget*> rows[] = {{"Title:", SongTitle},
+                                                   {"Name:", ArtistName},
+                                                   {"E-mail:", ArtistEmail},
+                                                   {"Web page:", ArtistURL},
+                                                   {"Buy the CD:", ArtistBuyURL}};
   int row = 0;
-  for (const auto& [caption, label] : rows) {
+  for (const auto& [caption, field] : rows) {
     artistLayout->addWidget(new QLabel(caption, artist), row, 0);
-    artistLayout->addWidget(label, row++, 1);
+    artistLayout->addWidget(field, row++, 1);
   }
   artistLayout->addWidget(AutoGo, row, 0, 1, 2);
 
@@ -73,6 +78,8 @@ TDetailForm::TDetailForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   layout->addWidget(preference);
   layout->addLayout(buttons);
 
+  for (QLineEdit* edit : {SongTitle, ArtistName})
+    connect(edit, &QLineEdit::textEdited, this, [this] { TextFieldEdited(); });
   connect(Save, &QPushButton::clicked, this, [this] { SaveClick(); });
   connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
   ArtistEmail->OnClick = [this] { ArtistEmailClick(); };
@@ -92,10 +99,28 @@ void TDetailForm::changeEvent(QEvent* Event) {
   if (Event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
+// Only formats whose tag takes a title and an artist let them be changed; an MPEG file's are shown
+// as the other labels are, flat, and taken into focus only by a click (to copy them).
+void TDetailForm::ShowTextFields(const std::string& Title, const std::string& Artist, bool Editable) {
+  FShownTitle = Title;
+  FShownArtist = Artist;
+  SongTitle->setText(Text(Title));
+  ArtistName->setText(Text(Artist));
+  for (QLineEdit* edit : {SongTitle, ArtistName}) {
+    edit->setReadOnly(!Editable);
+    edit->setFrame(Editable);
+    edit->setAutoFillBackground(false);
+    edit->setStyleSheet(Editable ? QString() : QString("QLineEdit { background: transparent; }"));
+    edit->setFocusPolicy(Editable ? Qt::StrongFocus : Qt::ClickFocus);
+    edit->setCursorPosition(0);
+  }
+}
+
 void TDetailForm::FormActivate() {
-  for (QLabel* label : {ArtistName, static_cast<QLabel*>(ArtistEmail), static_cast<QLabel*>(ArtistURL),
+  for (QLabel* label : {static_cast<QLabel*>(ArtistEmail), static_cast<QLabel*>(ArtistURL),
                         static_cast<QLabel*>(ArtistBuyURL)})
     label->clear();
+  ShowTextFields("", "", false);
   Save->setEnabled(!FIsCurrent);
   if (!HasFile()) return;
   const TSongTagResult read = ReadSongTag(FFileName);
@@ -106,7 +131,7 @@ void TDetailForm::FormActivate() {
     for (QComboBox* combo : Combos()) combo->setCurrentIndex(-1);
     return;
   }
-  ArtistName->setText(Text(read.Tag.ArtistName));
+  ShowTextFields(read.Tag.Title.value_or(""), read.Tag.ArtistName, SavesTitleAndArtist(FFileName));
   ArtistEmail->setText(Text(read.Tag.ArtistEmail));
   ArtistURL->setText(Text(read.Tag.ArtistURL));
   ArtistBuyURL->setText(Text(read.Tag.ArtistBuyURL));
@@ -120,17 +145,34 @@ void TDetailForm::RatingComboChange() {
   if (!FIsCurrent) Save->setEnabled(true);
 }
 
-void TDetailForm::SaveClick() {
-  if (!HasFile()) return;
+void TDetailForm::TextFieldEdited() { RatingComboChange(); }
+
+// A title or name the user left alone is not written back, so that a save of the ratings never
+// rewrites (or, for a tag without one, adds) the other fields.
+TSongFields TDetailForm::ChangedFields() const {
+  TSongFields fields;
   TRatings ratings{};
   for (int i = 0; i < RatingCount; ++i) ratings[i] = Combos()[i]->currentIndex();
-  const std::string error = SaveSongRatings(FFileName, ratings);
+  fields.Ratings = ratings;
+  const std::string title = SongTitle->text().toStdString();
+  const std::string artist = ArtistName->text().toStdString();
+  if (!SongTitle->isReadOnly() && title != FShownTitle) fields.Title = title;
+  if (!ArtistName->isReadOnly() && artist != FShownArtist) fields.Artist = artist;
+  return fields;
+}
+
+void TDetailForm::SaveClick() {
+  if (!HasFile()) return;
+  const TSongFields fields = ChangedFields();
+  const std::string error = SaveSongFields(FFileName, fields);
   if (!error.empty()) {
     std::string message = ReadMessageText("Messages", "ErrorID3Link");
     if (message.empty()) message = "Error Linking - (218)";
     ShowMessageBox(message + "\n" + error, "Internal Error", MB_OK);
     return;
   }
+  if (fields.Title) FShownTitle = *fields.Title;
+  if (fields.Artist) FShownArtist = *fields.Artist;
   Save->setEnabled(false);
 }
 

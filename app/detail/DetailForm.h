@@ -1,15 +1,18 @@
 #pragma once
-// The song detail window: the artist information from a file's tag and the player's own four
-// ratings, which the user can change and save into the tag.
+// The song detail window: the song's title and the artist information from a file's tag and the
+// player's own four ratings, which the user can change and save into the tag. Title and artist
+// can be changed where the file's format takes them (see SavesTitleAndArtist).
 #include <QWidget>
 #include <array>
 #include <string>
 
 #include "app/tags/Ratings.h"
+#include "app/tags/SongTag.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class TLinkLabel;
 
@@ -30,6 +33,8 @@ class TDetailForm : public QWidget {
   void ArtistURLClick();
   void ArtistBuyURLClick();
   void RatingComboChange();
+  // The user typed into the title or the artist's name.
+  void TextFieldEdited();
   // Opens Address in the web browser, with "http://" in front when it has no "http:".
   void StartWebBrowser(const std::string& Address);
   // For the player when a song starts: with AutoGo ticked, reads the song's tag and opens the
@@ -39,7 +44,8 @@ class TDetailForm : public QWidget {
   TLinkLabel* ArtistEmail = nullptr;
   TLinkLabel* ArtistURL = nullptr;
   TLinkLabel* ArtistBuyURL = nullptr;
-  QLabel* ArtistName = nullptr;
+  QLineEdit* SongTitle = nullptr;
+  QLineEdit* ArtistName = nullptr;
   QCheckBox* AutoGo = nullptr;
   QComboBox* TempoCombo = nullptr;
   QComboBox* MoodCombo = nullptr;
@@ -54,4 +60,11 @@ class TDetailForm : public QWidget {
  private:
   std::array<QComboBox*, RatingCount> Combos() const;
   bool HasFile() const;
+  void ShowTextFields(const std::string& Title, const std::string& Artist, bool Editable);
+  // Each of title and artist when the user changed it, the ratings always.
+  TSongFields ChangedFields() const;
+
+  // What the tag held when it was read, so that a save writes only what the user changed.
+  std::string FShownTitle;
+  std::string FShownArtist;
 };

@@ -15,12 +15,6 @@
 
 #include "app/tags/SongTag.h"
 
-struct TSongFields {
-  std::optional<std::string> Title;
-  std::optional<std::string> Artist;
-  std::optional<TRatings> Ratings;
-};
-
 struct TContainerRender {
   bool Ok = false;          // false: Error says why
   std::string Error;

@@ -219,6 +219,10 @@ std::string SaveSongFields(const std::string& FileName, const TSongFields& Field
   return Fields.Ratings ? SaveSongRatings(FileName, *Fields.Ratings) : "";
 }
 
+bool SavesTitleAndArtist(const std::string& FileName) {
+  return !ParseCueItemName(FileName) && IsTaggedContainer(ResolvedPath(FileName));
+}
+
 std::string SaveSongRatings(const std::string& FileName, const TRatings& Ratings) {
   const std::string target = ResolvedPath(FileName);
   if (std::string why = WhyNotSaving(FileName, target); !why.empty()) return why;

@@ -1,7 +1,7 @@
 #pragma once
-// Reading a song's tag and saving the player's ratings into it. FLAC, Ogg, MP4, APE, WavPack,
-// WMA and AIFF files (known by their first bytes) go through the container reader of
-// ContainerTags.h; a cue sheet track shows its audio file's tag with the sheet's title and
+// Reading a song's tag and saving the player's ratings into it (and, for the container formats,
+// its title and artist). FLAC, Ogg, MP4, APE, WavPack, WMA and AIFF files (known by their first
+// bytes) go through the container reader of ContainerTags.h; a cue sheet track shows its audio file's tag with the sheet's title and
 // performer. For MPEG files: the song's ID3 tag. ID3v1, v2.2 and v2.3 tags
 // go through id3lib; v2.4 tags, and any tag whose frames id3lib does not all understand, go
 // through TagLib. A save rewrites only the ID3v2 tag at the front: every other frame is kept,
@@ -47,10 +47,19 @@ TSongTagResult ReadSongTag(const std::string& FileName);
 // success, otherwise the reason, and then the file is unchanged.
 std::string SaveSongRatings(const std::string& FileName, const TRatings& Ratings);
 
-struct TSongFields;
+// What a save changes; a field that is not given stays as it is in the tag.
+struct TSongFields {
+  std::optional<std::string> Title;
+  std::optional<std::string> Artist;
+  std::optional<TRatings> Ratings;
+};
+
 // Title, artist and ratings, each when given. Every container format takes all three; an MPEG
 // file only the ratings (as SaveSongRatings). Errors and guarantees as SaveSongRatings.
 std::string SaveSongFields(const std::string& FileName, const TSongFields& Fields);
+// Whether SaveSongFields takes a title and an artist for the file: a whole file (not a cue sheet
+// track) in one of the container formats.
+bool SavesTitleAndArtist(const std::string& FileName);
 
 // The player says which file it is playing; that file is never rewritten while it plays.
 void SetPlayingFileQuery(std::function<bool(const std::string& FileName)> IsPlaying);

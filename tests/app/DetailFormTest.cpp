@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -57,6 +58,9 @@ TEST_F(DetailFormTest, ChoosingSlowOnAnUntaggedFileAndSaving) {
   form.FFileName = file.string();
   form.FormActivate();
   EXPECT_TRUE(form.ArtistName->text().isEmpty());
+  // An MPEG file's tag takes only the ratings from this window.
+  EXPECT_TRUE(form.SongTitle->isReadOnly());
+  EXPECT_TRUE(form.ArtistName->isReadOnly());
   for (QComboBox* combo : {form.TempoCombo, form.MoodCombo, form.SituationCombo, form.PreferenceCombo})
     EXPECT_EQ(combo->currentIndex(), -1);
   EXPECT_TRUE(form.Save->isEnabled());
@@ -105,6 +109,7 @@ TEST_F(DetailFormTest, ShowsTheArtistAndOpensItsAddresses) {
   form.FFileName = file.string();
   form.FormActivate();
   EXPECT_EQ(form.ArtistName->text(), "Somebody");
+  EXPECT_EQ(form.SongTitle->text(), "T\u00EDtulo");
   EXPECT_EQ(form.ArtistEmail->text(), "me@example.org");
   EXPECT_EQ(form.MoodCombo->currentText(), "Morose");
   EXPECT_EQ(form.PreferenceCombo->currentText(), "Excellent");  // stored text "good" reads as 0

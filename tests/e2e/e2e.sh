@@ -222,9 +222,10 @@ row 1; button info
 dtwid=$(xs_window "$pid" "$detail")
 check "File Info opens the detail window" test -n "$dtwid"
 if [ -n "$dtwid" ]; then
-  # The value columns of the window's two groups: name, e-mail and web page; the four ratings.
-  check "it shows the artist, e-mail and web page of the tag" looks_like "$dtwid" detail-artist 190x80+195+36
-  check "... and the tag's Mood rating" looks_like "$dtwid" detail-ratings 180x110+195+185
+  # The value columns of the window's two groups: title, name, e-mail and web page; the four
+  # ratings.
+  check "it shows the title, artist, e-mail and web page of the tag" looks_like "$dtwid" detail-artist 270x85+98+37
+  check "... and the tag's Mood rating" looks_like "$dtwid" detail-ratings 175x115+199+211
 fi
 
 xs_stop_pid "$pid"; wait "$pid" 2>/dev/null; pid=""

@@ -8,25 +8,16 @@
 #include <vector>
 
 #include "platform/codecstream/CodecStream.h"
+#include "tests/support/CodecSamples.h"
 #include "tests/support/WavTestFile.h"
 
 namespace {
 
+using codectest::ReadAll;
 using wavtest::Run;
 using wavtest::TTempDir;
 
 bool HaveFlac() { return Run("flac --version >/dev/null") && wavtest::HaveSox(); }
-
-std::vector<int16_t> ReadAll(TCodecStream& Stream) {
-  std::vector<int16_t> out;
-  std::vector<int16_t> block(4096 * 2);
-  for (;;) {
-    const int32_t got = Stream.Read(block.data(), 4096);
-    if (got == 0) break;
-    out.insert(out.end(), block.begin(), block.begin() + got * Stream.Info().Channels);
-  }
-  return out;
-}
 
 std::vector<int16_t> Samples16(const wavtest::TTestWav& Wav) {
   std::vector<int16_t> out(Wav.Data.size() / 2);
