@@ -12,9 +12,12 @@ TFfmpegApi gTable;
 std::string gLoadError;
 
 // libavformat's own dependencies are libavcodec and libavutil, so one handle finds them all.
+// Lazy binding: Debian's libavcodec brings about 130 libraries (video codecs, network, fonts), and
+// binding all their functions at once cost a FLAC's whole render a third of its time; the few a
+// song uses are bound when first called. A missing library still fails here.
 void Load() {
   const std::string name = "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR);
-  void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     gLoadError = "the FFmpeg libraries cannot be loaded (" + name + ")";
     return;
