@@ -1,6 +1,6 @@
 #pragma once
 // Any audio file that FFmpeg can demultiplex and decode (FLAC, Ogg Vorbis and Opus, AAC and ALAC
-// in MP4, AIFF, WavPack, Monkey's Audio, WMA, ...), delivered the way the chain takes samples from
+// in MP4, AIFF, WavPack, Monkey's Audio, WMA, ...; native FLAC through libFLAC), delivered the way the chain takes samples from
 // every other reader: 16-bit interleaved PCM, mono or stereo, at the file's own rate, gapless
 // (the encoder's priming and padding are not part of the song) and seekable to the sample.
 //

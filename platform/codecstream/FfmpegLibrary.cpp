@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/DynamicSymbol.h"
@@ -10,6 +11,7 @@ namespace {
 
 TFfmpegApi gTable;
 std::string gLoadError;
+std::atomic<bool> gLoaded{false};
 
 // libavformat's own dependencies are libavcodec and libavutil, so one handle finds them all.
 // Lazy binding: Debian's libavcodec brings about 130 libraries (video codecs, network, fonts), and
@@ -35,6 +37,7 @@ void Load() {
   // FFmpeg writes what it thinks of a damaged file to stderr; the player says it in its own words.
   api.av_log_set_level(AV_LOG_QUIET);
   gTable = api;
+  gLoaded = true;
 }
 
 }  // namespace
@@ -47,3 +50,5 @@ bool LoadFfmpeg(std::string& Error) {
 }
 
 const TFfmpegApi& Av() { return gTable; }
+
+bool FfmpegLoaded() { return gLoaded; }

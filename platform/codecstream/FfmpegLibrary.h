@@ -22,3 +22,5 @@ struct TFfmpegApi {
 bool LoadFfmpeg(std::string& Error);
 // The table, valid once LoadFfmpeg has answered true; the libraries are never unloaded.
 const TFfmpegApi& Av();
+// Whether a file has needed the libraries so far in this process.
+bool FfmpegLoaded();

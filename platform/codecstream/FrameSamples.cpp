@@ -67,12 +67,16 @@ bool AppendFrameSamples(const AVFrame& Frame, int32_t Channels, std::vector<int1
   std::vector<double> source(static_cast<size_t>(Frame.nb_samples) * from);
   for (int32_t i = 0; i < Frame.nb_samples; ++i)
     for (int32_t ch = 0; ch < from; ++ch) source[static_cast<size_t>(i) * from + ch] = SampleAt(Frame, format, ch, i);
+  AppendMixedSamples(source, from, Channels, Out);
+  return true;
+}
+
+void AppendMixedSamples(const std::vector<double>& Source, int32_t From, int32_t Channels, std::vector<int16_t>& Out) {
   std::vector<double> mixed;
-  AcmMixChannels(source, from, Channels, mixed);
+  AcmMixChannels(Source, From, Channels, mixed);
   std::vector<uint8_t> bytes;
   AcmWritePcm(mixed, 16, bytes);
   const size_t start = Out.size();
   Out.resize(start + bytes.size() / 2);
   std::memcpy(Out.data() + start, bytes.data(), bytes.size());
-  return true;
 }

@@ -4,10 +4,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/codecstream/CodecStream.h"
+#include "platform/codecstream/FfmpegLibrary.h"
+#include "platform/codecstream/StreamDecoder.h"
 #include "tests/support/CodecSamples.h"
 #include "tests/support/WavTestFile.h"
 
@@ -151,6 +155,76 @@ TEST_F(CodecStreamFlac, TruncatedFileDeliversWhatIsThere) {
   const std::vector<int16_t> got = ReadAll(stream);
   EXPECT_GT(got.size(), 2u * 44100 / 2);
   EXPECT_LT(got.size(), 2u * 44100 * 2);
+}
+
+// Native FLAC files decode through libFLAC; FFmpeg's reader of the same files is the yardstick,
+// for every depth and layout the two sample paths (plain 16-bit, scaled and mixed) take.
+TEST_F(CodecStreamFlac, LibFlacAndFfmpegDeliverTheSameSamplesAndSeeks) {
+  struct TCase { const char* Name; int Rate, Bits, Channels; };
+  for (const TCase& c : {TCase{"s16.flac", 44100, 16, 2}, TCase{"m16.flac", 22050, 16, 1}, TCase{"s24.flac", 96000, 24, 2},
+                         TCase{"m8.flac", 8000, 8, 1}, TCase{"six.flac", 48000, 24, 6}}) {
+    SCOPED_TRACE(c.Name);
+    const int frames = c.Rate + 77;
+    const std::string flac = MakeFlac(c.Name, c.Rate, c.Bits, frames, c.Channels);
+    std::string error;
+    const std::unique_ptr<TStreamDecoder> native = OpenFlacDecoder(flac, error);
+    ASSERT_TRUE(native) << error;
+    const std::unique_ptr<TStreamDecoder> reference = OpenFfmpegDecoder(flac, error);
+    ASSERT_TRUE(reference) << error;
+    EXPECT_EQ(native->Info().SampleRate, c.Rate);
+    EXPECT_EQ(native->Info().Channels, reference->Info().Channels);
+    EXPECT_EQ(native->Info().SourceBits, c.Bits);
+    EXPECT_EQ(native->Info().Length, frames);
+    EXPECT_EQ(reference->Info().Length, frames);
+    const std::vector<int16_t> all = codectest::ReadAll(*native);
+    EXPECT_EQ(all, codectest::ReadAll(*reference));
+    const size_t channels = static_cast<size_t>(native->Info().Channels);
+    for (const int64_t at : {int64_t{frames / 2 + 1}, int64_t{3}, int64_t{frames - 5}, int64_t{frames}}) {
+      SCOPED_TRACE(at);
+      ASSERT_TRUE(native->Seek(at));
+      EXPECT_EQ(native->Position(), at);
+      EXPECT_EQ(codectest::ReadAll(*native), std::vector<int16_t>(all.begin() + at * channels, all.end()));
+    }
+  }
+}
+
+TEST_F(CodecStreamFlac, NativeFlacNeedsNoFfmpeg) {
+  const std::string flac = MakeFlac("alone.flac", 44100, 16, 5000);
+  ASSERT_TRUE(IsCodecStreamFile(flac));
+  TCodecStream stream;
+  std::string error;
+  ASSERT_TRUE(stream.Open(flac, error)) << error;
+  EXPECT_EQ(codectest::ReadAll(stream).size(), 2u * 5000);
+  // Each test runs in a process of its own, so nothing before this one loaded FFmpeg.
+  EXPECT_FALSE(FfmpegLoaded());
+}
+
+// A FLAC behind an ID3v2 tag is still native; one without a sample count (encoded into a pipe,
+// so its header could not be rewritten) is left to FFmpeg, which walks its length.
+TEST_F(CodecStreamFlac, TaggedAndUncountedFilesOpenWithTheirWholeLength) {
+  const std::string flac = MakeFlac("plain.flac", 44100, 16, 3000);
+  const std::string tagged = Dir.File("tagged.flac");
+  {
+    std::ofstream out(tagged, std::ios::binary);
+    const char header[10] = {'I', 'D', '3', 3, 0, 0, 0, 0, 1, 0};  // 128 bytes of tag follow
+    out.write(header, 10);
+    out << std::string(128, '\0') << std::ifstream(flac, std::ios::binary).rdbuf();
+  }
+  const std::string uncounted = Dir.File("uncounted.flac");
+  const std::string raw = " --force-raw-format --endian=little --sign=signed ";
+  ASSERT_TRUE(wavtest::Run("flac -s -d -c" + raw + "'" + flac + "' | flac -s -f" + raw +
+                           "--channels=2 --bps=16 --sample-rate=44100 - -c > '" + uncounted + "' 2>/dev/null"));
+  std::string error;
+  EXPECT_TRUE(IsNativeFlacFile(tagged));
+  EXPECT_TRUE(OpenFlacDecoder(tagged, error)) << error;
+  EXPECT_FALSE(OpenFlacDecoder(uncounted, error));
+  for (const std::string& path : {tagged, uncounted}) {
+    SCOPED_TRACE(path);
+    const codectest::TDecoded decoded = codectest::DecodeFile(path);
+    ASSERT_TRUE(decoded.Ok) << decoded.Error;
+    EXPECT_EQ(decoded.Info.Length, 3000);
+    EXPECT_EQ(decoded.Samples.size(), 2u * 3000);
+  }
 }
 
 

@@ -9,7 +9,8 @@
 namespace codectest {
 
 // The rest of the stream from where it stands, interleaved as it delivers it.
-inline std::vector<int16_t> ReadAll(TCodecStream& Stream) {
+template <typename TStream>
+std::vector<int16_t> ReadAll(TStream& Stream) {
   std::vector<int16_t> out;
   std::vector<int16_t> block(4096 * 2);
   for (;;) {
