@@ -17,9 +17,12 @@ bench_make_piece() {  # folder
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }  # user + system, all threads
 peak_kib() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
 thread_count() { awk '/^Threads/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
-# Proportional and private resident sizes in KiB: "pss private".
-shared_split_kib() {
-  awk '/^Pss:/ { pss = $2 } /^Private_(Clean|Dirty):/ { priv += $2 } END { print pss + 0, priv + 0 }' \
+# The resident size split by where it comes from, in KiB: "anonymous file-backed". Anonymous pages
+# (heap, stacks, relocated data) are the process's own; file-backed ones are the programs' and
+# libraries' pages, which other processes mapping the same files share (while one player runs
+# alone, nobody does: that is why PSS would not tell them apart here).
+resident_split_kib() {
+  awk '/^Rss:/ { rss = $2 } /^Anonymous:/ { anon = $2 } END { print anon + 0, rss - anon }' \
     "/proc/$1/smaps_rollup" 2>/dev/null
 }
 # The context switches of every thread now alive, as "tid count" lines. A thread sleeps and is

@@ -144,7 +144,8 @@ between() {  # prefix-before prefix-after seconds
        "$(calc "$(switches_between "$1.switches" "$2.switches") / $3" 1)"
 }
 
-# One run: "start-up cpu x-cpu wake-ups-playing wake-ups-paused peak-MiB threads pss-MiB private-MiB",
+# One run: "start-up cpu x-cpu wake-ups-playing wake-ups-paused peak-MiB threads anonymous-MiB
+# file-backed-MiB",
 # or nothing when the player showed no window.
 measure() {  # config run-number
   local t0 wid start s=$work/s home=$work/home-$2
@@ -161,9 +162,9 @@ measure() {  # config run-number
   sleep $settle_s
   sample "$s.3"; sleep "$window_s"; sample "$s.4"
   read -r _ _ wake_paused <<<"$(between "$s.3" "$s.4" "$window_s")"
-  read -r pss private <<<"$(shared_split_kib "$pid")"
+  read -r anon filed <<<"$(resident_split_kib "$pid")"
   echo "$start $cpu $xcpu $wake_playing $wake_paused $(calc "$(peak_kib "$pid") / 1024" 1)" \
-       "$(thread_count "$pid") $(calc "$pss / 1024" 1) $(calc "$private / 1024" 1)"
+       "$(thread_count "$pid") $(calc "$anon / 1024" 1) $(calc "$filed / 1024" 1)"
   xs_stop_pid "$pid"
   wait "$pid" 2>/dev/null
   pid=""
@@ -184,7 +185,7 @@ for round in $(seq "$rounds"); do
 done
 
 # ---- The report ----------------------------------------------------------------------------------
-# The median of one column (2 = start-up ... 10 = private) over a configuration's rounds.
+# The median of one column (2 = start-up ... 10 = file-backed) over a configuration's rounds.
 med() { awk -v c="$1" -v col="$2" '$1 == c { print $col }' "$results" | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b + 0 == 0) print "–"; else printf "%.2f×", a / b }'; }
 # CPU of the player and the X server together.
@@ -216,10 +217,12 @@ faster_start=$(lower $(for c in "${peers[@]}"; do med "$c" 2; done))
   echo "/proc/PID/stat); wake-ups are the context switches of all the player's threads per second"
   echo "(voluntary + involuntary, /proc/PID/task/*/status), playing and then paused (after the pause"
   echo "button, \`audtool playback-pause\` or \`qmmp --pause\`, and ${settle_s} s). Memory: peak resident size"
-  echo "(VmHWM); PSS and private from /proc/PID/smaps_rollup at the end (shared libraries' clean pages"
-  echo "count in PSS only by their share)."
+  echo "(VmHWM), and the resident size at the end split into anonymous pages (heap, stacks, relocated"
+  echo "data: the process's own) and file-backed ones (program and library pages, which any other"
+  echo "program mapping the same libraries shares; one player runs at a time here, so PSS would count"
+  echo "them whole) from /proc/PID/smaps_rollup."
   echo
-  echo "| player | start-up | CPU player | CPU X server | wake-ups/s playing | wake-ups/s paused | peak memory | PSS | private | threads |"
+  echo "| player | start-up | CPU player | CPU X server | wake-ups/s playing | wake-ups/s paused | peak memory | anonymous | file-backed | threads |"
   echo "|---|---|---|---|---|---|---|---|---|---|"
   for c in "${configs[@]}"; do
     [ -n "$(med "$c" 2)" ] || { echo "| $(label_of "$c") | no window | | | | | | | | |"; continue; }

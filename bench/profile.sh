@@ -4,14 +4,14 @@
 # (nothing drawn, as when it is minimised or covered). Writes the section "profile-LABEL" of
 # bench/README.md with the top entries of each run.
 #   bench/profile.sh [BUILD_DIR] [LABEL]          (default: build, current)
-# SECONDS_MEASURED (default 20) is the length of each recording; TOP (default 8) the entries kept.
+# SECONDS_MEASURED (default 30) is the length of each recording; TOP (default 8) the entries kept.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 label=${2:-current}
 player=${TARQ_PLAYER:-$build/app/tarq-player}
-record_s=${SECONDS_MEASURED:-20}
-top=${TOP:-8}
+record_s=${SECONDS_MEASURED:-30}
+top=${TOP:-10}
 out=bench/README.md
 
 . tools/xsession.sh
@@ -30,20 +30,30 @@ xs_start_xvfb 1024x768x24 || { echo "profile.sh: Xvfb did not start" >&2; exit 7
 
 kind_names=(dots lines "vertical lines" bars "peak spots" scroll)
 
-# The top entries of a recording by the time spent in the function itself, and by the time
-# spent in it and in what it called (from the DWARF call chains).
+# The top entries of a recording: by thread, by the time spent in the function itself, and by
+# the time spent in it and in what it called (from the DWARF call chains; entries above half are
+# the threads' loops themselves and are left out).
 top_entries() {  # perf-data
-  echo '```'
-  perf report -i "$1" --stdio --no-children --sort dso,symbol --percent-limit 1 -g none 2>/dev/null |
-    grep -E '^ +[0-9]' | head -"$top" | sed 's/ \+$//'
-  echo '```'
-  echo
-  echo "Inclusive (the function and what it called), the player's own code and Qt's:"
+  local columns='{ printf "%7s  %-22s %s\n", $1, $2, substr($0, index($0, $3)) }'
+  echo "By thread:"
   echo
   echo '```'
-  perf report -i "$1" --stdio --children --sort symbol --percent-limit 3 -g none 2>/dev/null |
-    grep -E '^ +[0-9]' | grep -v -E '\[k\]|_start|__libc_start|clone3?$|start_thread|main$' |
-    head -"$top" | sed 's/ \+$//'
+  perf report -i "$1" --stdio --no-children --sort comm -g none 2>/dev/null | grep -E '^ +[0-9]' | head -"$top" | sed 's/ \+$//'
+  echo '```'
+  echo
+  echo "Self:"
+  echo
+  echo '```'
+  perf report -i "$1" --stdio --no-children --sort dso,sym -g none 2>/dev/null | grep -E '^ +[0-9]' |
+    head -"$top" | sed -E 's/ +- +- *$//; s/ +$//; s/\[\.\] |\[k\] //' | awk "$columns"
+  echo '```'
+  echo
+  echo "Inclusive:"
+  echo
+  echo '```'
+  perf report -i "$1" --stdio --children --sort sym -g none 2>/dev/null | grep -E '^ +[0-9]' |
+    awk '$1 + 0 < 50' | grep -v -E '\(inlined\)|std::function|_M_invoke|start_thread|clone3|\[k\] ' |
+    head -"$top" | sed -E 's/ +- +- *$//; s/ +$//' | cut -c1-140
   echo '```'
 }
 
@@ -58,7 +68,7 @@ profile_run() {  # kind | hidden
   sleep 2
   t0=$(cpu_ticks "$pid")
   x0=$(cpu_ticks "$XS_XVFB_PID")
-  perf record -q -e cpu-clock -F 1000 --call-graph dwarf,16384 -p "$pid" -o "$work/perf.data" -- sleep "$record_s" >/dev/null 2>&1
+  perf record -q -e cpu-clock -F 2000 --call-graph dwarf,16384 -p "$pid" -o "$work/perf.data" -- sleep "$record_s" >/dev/null 2>&1
   t1=$(cpu_ticks "$pid")
   x1=$(cpu_ticks "$XS_XVFB_PID")
   xs_stop_pid "$pid"; wait "$pid" 2>/dev/null; pid=""
@@ -71,7 +81,7 @@ profile_run() {  # kind | hidden
   echo "## Profile: $label"
   echo
   echo "Written by \`bench/profile.sh $*\` on $(date -u '+%Y-%m-%d %H:%M UTC'); $(bench_machine_line)."
-  echo "\`perf record -e cpu-clock -F 1000 --call-graph dwarf\` of the running player for ${record_s} s, 2 s after its"
+  echo "\`perf record -e cpu-clock -F 2000 --call-graph dwarf\` of the running player for ${record_s} s, 2 s after its"
   echo "window was painted, playing the test piece (${bench_piece_seconds} s MP3) into the null device under Xvfb. Shares are"
   echo "of the player's samples (all its threads); the X server is not in them."
   for kind in 3 0 1 2 4 5 hidden; do

@@ -55,6 +55,9 @@ void NormaliseScale(double& G, int32_t& Shift) {
 }  // namespace
 
 TSpectrumAnalyzer::TSpectrumAnalyzer(TComponent* AOwner, bool RunTick)
+    : TSpectrumAnalyzer(AOwner, RunTick ? TDisplayTick::Shared() : TDisplayTick::TFactory()) {}
+
+TSpectrumAnalyzer::TSpectrumAnalyzer(TComponent* AOwner, const TDisplayTick::TFactory& MakeTick)
     : TComponent(AOwner),
       FFFTData(kMaxFFTLength, 0),
       FWindowTable(kMaxFFTLength, 0),
@@ -67,7 +70,7 @@ TSpectrumAnalyzer::TSpectrumAnalyzer(TComponent* AOwner, bool RunTick)
       FLogOffsets(kMaxBins, 0) {
   FWidth = 194;
   FHeight = 89;
-  if (RunTick) FTick = TDisplayTick::Create([this] { PeakTick(); }, false);
+  if (MakeTick) FTick = MakeTick([this] { TickFired(); });
   SetFFTLength(128);
   SetArea(194, 89);
 }
@@ -336,6 +339,7 @@ void TSpectrumAnalyzer::LiftPeak(TDrawVal& Run, int32_t Level) const {
   if (Level >= Run.Peak && Level > 0 && FNumPeaks > 0) {
     Run.Peak = Level;
     Run.PeakTime = 2 * FPeakDelay + 1;
+    if (FTick && FTickParked.exchange(false)) FTick->Resume();
   }
 }
 
@@ -359,6 +363,26 @@ void TSpectrumAnalyzer::PeakTick() {
       run.PeakTime = 0;
     }
   }
+}
+
+bool TSpectrumAnalyzer::PeaksUp() const {
+  for (const TDrawVal& run : FDrawArray) {
+    if (run.Left < 0) break;
+    if (run.Peak > 0) return true;
+  }
+  return false;
+}
+
+void TSpectrumAnalyzer::TickFired() {
+  std::unique_lock<std::recursive_mutex> guard(FLock, std::try_to_lock);
+  if (!guard.owns_lock()) {
+    ++FOwedTicks;
+    return;
+  }
+  for (int32_t steps = 1 + FOwedTicks.exchange(0); steps > 0; --steps) PeakTick();
+  // Nothing left to fall: the tick would only wake the process. Held peaks (an information
+  // display shown) keep it running.
+  if (!PeaksUp() && !FTickParked.exchange(true)) FTick->Suspend();
 }
 
 // ---- column mapping and scales ----
