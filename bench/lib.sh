@@ -91,3 +91,22 @@ EOF
 bench_machine_line() {
   echo "$(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 }
+
+# ---- A player under a private X server ------------------------------------------------------------
+# The start of a script that runs $player under its own Xvfb: checks the tools (exit 77 when one
+# is missing) and the player, sets work (a scratch folder holding a private runtime folder, run)
+# and pid (the script sets it to the player's); at exit the player and the server are stopped and
+# the folder removed.
+bench_player_session() {  # script-name tools...
+  local name=$1 tool
+  shift
+  for tool in Xvfb xdotool import "$@"; do
+    xs_have "$tool" || { echo "$name: $tool is missing (scripts/install-deps)" >&2; exit 77; }
+  done
+  [ -x "$player" ] || { echo "$name: $player is not built" >&2; exit 1; }
+  work=$(mktemp -d)
+  pid=""
+  trap '[ -n "$pid" ] && xs_stop_pid "$pid"; xs_stop_xvfb; rm -rf "$work"' EXIT
+  mkdir -m 700 "$work/run"
+  xs_start_xvfb 1024x768x24 || { echo "$name: Xvfb did not start" >&2; exit 77; }
+}

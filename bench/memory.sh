@@ -15,15 +15,7 @@ out=bench/README.md
 
 . tools/xsession.sh
 . bench/lib.sh
-for tool in Xvfb xdotool import sox lame flac; do
-  xs_have "$tool" || { echo "memory.sh: $tool is missing" >&2; exit 77; }
-done
-[ -x "$player" ] || { echo "memory.sh: $player is not built" >&2; exit 1; }
-work=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && xs_stop_pid "$pid"; xs_stop_xvfb; rm -rf "$work"' EXIT
-mkdir -m 700 "$work/run"
-xs_start_xvfb 1024x768x24 || { echo "memory.sh: Xvfb did not start" >&2; exit 77; }
+bench_player_session memory.sh sox lame flac
 
 # A list of the songs in the formats given, taken in turn.
 make_list() {  # list-file format...
@@ -49,8 +41,7 @@ play_list() {  # list-file
   env TARQ_AUDIO_DEVICE=null TARQ_PLAYER_HOME="$home" XDG_RUNTIME_DIR="$work/run" "$player" "$1" >/dev/null 2>&1 &
   pid=$!
   wid=$(xs_wait_painted "$pid") || { xs_stop_pid "$pid"; pid=""; return; }
-  xs_click "$wid" 44 103  # play
-  t0=${EPOCHREALTIME}
+  t0=${EPOCHREALTIME}  # a list on the command line plays at once
   # The whole list plays in songs × length; a little more lets the last one end.
   : >"$work/samples"
   for _ in $(seq $((songs * song_s + songs / 5 + 5))); do

@@ -33,24 +33,10 @@ install_peers() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && xs_stop_pid "$pid"
-  xs_stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for tool in Xvfb xdotool import sox lame python3; do
-  xs_have "$tool" || { echo "players.sh: $tool is missing (scripts/install-deps)" >&2; exit 77; }
-done
 install_peers || echo "players.sh: could not install Audacious and qmmp; they are left out" >&2
-[ -x "$player" ] || { echo "players.sh: $player is not built" >&2; exit 1; }
+bench_player_session players.sh sox lame python3
 bench_make_piece "$work"
 mp3=$work/piece.mp3
-mkdir -m 700 "$work/run"
-xs_start_xvfb 1024x768x24 || { echo "players.sh: Xvfb did not start" >&2; exit 77; }
 
 # ---- The players ---------------------------------------------------------------------------------
 kind_names=(dots lines "vertical lines" bars "peak spots" scroll)

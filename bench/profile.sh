@@ -4,7 +4,7 @@
 # (nothing drawn, as when it is minimised or covered). Writes the section "profile-LABEL" of
 # bench/README.md with the top entries of each run.
 #   bench/profile.sh [BUILD_DIR] [LABEL]          (default: build, current)
-# SECONDS_MEASURED (default 30) is the length of each recording; TOP (default 8) the entries kept.
+# SECONDS_MEASURED (default 30) is the length of each recording; TOP (default 10) the entries kept.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -17,43 +17,40 @@ out=bench/README.md
 . tools/xsession.sh
 . bench/lib.sh
 
-for tool in perf Xvfb xdotool import sox lame; do
-  xs_have "$tool" || { echo "profile.sh: $tool is missing (apt-get install linux-perf)" >&2; exit 77; }
-done
-[ -x "$player" ] || { echo "profile.sh: $player is not built" >&2; exit 1; }
-work=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && xs_stop_pid "$pid"; xs_stop_xvfb; rm -rf "$work"' EXIT
+xs_have perf || { echo "profile.sh: perf is missing (apt-get install linux-perf)" >&2; exit 77; }
+bench_player_session profile.sh sox lame
 bench_make_piece "$work"
-mkdir -m 700 "$work/run"
-xs_start_xvfb 1024x768x24 || { echo "profile.sh: Xvfb did not start" >&2; exit 77; }
 
 kind_names=(dots lines "vertical lines" bars "peak spots" scroll)
 
-# The top entries of a recording: by thread, by the time spent in the function itself, and by
-# the time spent in it and in what it called (from the DWARF call chains; entries above half are
-# the threads' loops themselves and are left out).
+# The top entries of a recording: the functions that spent the most time themselves, and the
+# share of the player's stages (the time spent in each and in what it called, from the DWARF
+# call chains).
+stages=(
+  'TMMWaveOut::RefillHandler' 'TMMMPEGFile::BufferLoad' 'TMMEqualizer::BufferLoad' 'TMMConnector::ProcessData'
+  'TSpectrumAnalyzer::RefreshPCMData' 'TSpectrumRenderer::DrawSpectrum' 'TMMSpectrum::Present'
+  'QWidgetRepaintManager::paintAndFlush' 'TMMSpectrum::paintEvent' 'TMMBitmapSlider::paintEvent'
+  'QBackingStore::beginPaint' 'QBackingStore::flush' 'QXcbConnection::sync'
+  'TMusicPlayer::MMHiTimerTimer' 'TWaveOutDevice::Run' '(anonymous namespace)::Tick' 'TSpectrumAnalyzer::PeakTick'
+)
 top_entries() {  # perf-data
-  local columns='{ printf "%7s  %-22s %s\n", $1, $2, substr($0, index($0, $3)) }'
-  echo "By thread:"
-  echo
-  echo '```'
-  perf report -i "$1" --stdio --no-children --sort comm -g none 2>/dev/null | grep -E '^ +[0-9]' | head -"$top" | sed 's/ \+$//'
-  echo '```'
-  echo
   echo "Self:"
   echo
   echo '```'
   perf report -i "$1" --stdio --no-children --sort dso,sym -g none 2>/dev/null | grep -E '^ +[0-9]' |
-    head -"$top" | sed -E 's/ +- +- *$//; s/ +$//; s/\[\.\] |\[k\] //' | awk "$columns"
+    head -"$top" | sed -E 's/ +- +- *$//; s/ +$//; s/\[\.\] |\[k\] //' |
+    awk '{ printf "%7s  %-22s %s\n", $1, $2, substr($0, index($0, $3)) }'
   echo '```'
   echo
-  echo "Inclusive:"
+  echo "Stages, inclusive:"
   echo
   echo '```'
-  perf report -i "$1" --stdio --children --sort sym -g none 2>/dev/null | grep -E '^ +[0-9]' |
-    awk '$1 + 0 < 50' | grep -v -E '\(inlined\)|std::function|_M_invoke|start_thread|clone3|\[k\] ' |
-    head -"$top" | sed -E 's/ +- +- *$//; s/ +$//' | cut -c1-140
+  perf report -i "$1" --stdio --children --sort sym -g none 2>/dev/null | grep -E '^ +[0-9]' >"$work/inclusive"
+  local stage share
+  for stage in "${stages[@]}"; do
+    share=$(awk -v s="$stage" '{ name = $0; sub(/^ *[0-9.]+% +[0-9.]+% +\[.\] /, "", name); sub(/ +$/, "", name) } name == s { print $1; exit }' "$work/inclusive")
+    printf '%7s  %s\n' "${share:-0.00%}" "$stage"
+  done
   echo '```'
 }
 
