@@ -67,6 +67,8 @@ EOF
 }
 
 # ---- bench/README.md ----------------------------------------------------------------------------
+bench_report=bench/README.md
+
 # Replaces the section NAME of the report (the lines between its two markers) with standard
 # input; a section the file does not hold yet is added at its end. The other sections stay.
 bench_write_section() {  # report-file name

@@ -7,14 +7,13 @@
 #   bench/memory.sh [BUILD_DIR]       (default: build); SONGS (default 100), SONG_SECONDS (1)
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. tools/xsession.sh
+. bench/lib.sh
 build=${1:-build}
 player=${TARQ_PLAYER:-$build/app/tarq-player}
 songs=${SONGS:-100}
 song_s=${SONG_SECONDS:-1}
-out=bench/README.md
 
-. tools/xsession.sh
-. bench/lib.sh
 bench_player_session memory.sh sox lame flac
 
 # A list of the songs in the formats given, taken in turn.
@@ -82,5 +81,5 @@ mib() { calc "${1:-0} / 1024" 1; }
   echo "|---|---|---|---|---|---|"
   echo "| MP3 and WAV, in turn | $(mib "$plain_start") MiB | $(mib "$plain_peak") MiB | $(mib "$plain_end") MiB | ${plain_slope:-?} KiB | ${plain_n:-0} |"
   echo "| MP3, WAV and FLAC, in turn | $(mib "$mixed_start") MiB | $(mib "$mixed_peak") MiB | $(mib "$mixed_end") MiB | ${mixed_slope:-?} KiB | ${mixed_n:-0} |"
-} | bench_write_section "$out" memory
-sed -n '/<!-- section memory -->/,/<!-- end memory -->/p' "$out"
+} | bench_write_section "$bench_report" memory
+sed -n '/<!-- section memory -->/,/<!-- end memory -->/p' "$bench_report"

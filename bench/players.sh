@@ -109,6 +109,11 @@ launch() {  # config home
 
 pause_player() {  # config window home
   case $1 in
+    tarq:hidden)  # its button is clicked on the window shown for the moment
+      xdotool windowmap --sync "$2"
+      xs_click "$2" 67 103
+      xdotool windowunmap --sync "$2"
+      ;;
     tarq:*) xs_click "$2" 67 103 ;;
     audacious:*) audtool playback-pause ;;
     qmmp:*) env HOME="$3" XDG_CONFIG_HOME="$3/.config" qmmp --pause >/dev/null 2>&1 ;;

@@ -7,15 +7,13 @@
 # SECONDS_MEASURED (default 30) is the length of each recording; TOP (default 10) the entries kept.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. tools/xsession.sh
+. bench/lib.sh
 build=${1:-build}
 label=${2:-current}
 player=${TARQ_PLAYER:-$build/app/tarq-player}
 record_s=${SECONDS_MEASURED:-30}
 top=${TOP:-10}
-out=bench/README.md
-
-. tools/xsession.sh
-. bench/lib.sh
 
 xs_have perf || { echo "profile.sh: perf is missing (apt-get install linux-perf)" >&2; exit 77; }
 bench_player_session profile.sh sox lame
@@ -88,5 +86,5 @@ profile_run() {  # kind | hidden
     profile_run "$kind"
   done
 } >"$work/section"
-bench_write_section "$out" "profile-$label" <"$work/section"
+bench_write_section "$bench_report" "profile-$label" <"$work/section"
 cat "$work/section"

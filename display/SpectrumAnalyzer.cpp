@@ -70,7 +70,11 @@ TSpectrumAnalyzer::TSpectrumAnalyzer(TComponent* AOwner, const TDisplayTick::TFa
       FLogOffsets(kMaxBins, 0) {
   FWidth = 194;
   FHeight = 89;
-  if (MakeTick) FTick = MakeTick([this] { TickFired(); });
+  if (MakeTick) {
+    // The tick's own calls read FTick under FLock; it may fire before this constructor ends.
+    std::lock_guard<std::recursive_mutex> guard(FLock);
+    FTick = MakeTick([this] { TickFired(); });
+  }
   SetFFTLength(128);
   SetArea(194, 89);
 }
@@ -81,7 +85,16 @@ TSpectrumAnalyzer::~TSpectrumAnalyzer() {
   DoneRealFFT(FRFFT);
 }
 
-void TSpectrumAnalyzer::StopTick() { FTick.reset(); }
+void TSpectrumAnalyzer::StopTick() {
+  std::unique_ptr<TDisplayTick> tick;
+  {
+    // Let go under FLock, which the tick's calls read FTick under; the tick is then ended outside
+    // it (the end waits for a call in progress, which may be waiting to try FLock).
+    std::lock_guard<std::recursive_mutex> guard(FLock);
+    tick = std::move(FTick);
+  }
+  tick.reset();
+}
 
 void TSpectrumAnalyzer::Loaded() {
   TComponent::Loaded();
@@ -382,7 +395,7 @@ void TSpectrumAnalyzer::TickFired() {
   for (int32_t steps = 1 + FOwedTicks.exchange(0); steps > 0; --steps) PeakTick();
   // Nothing left to fall: the tick would only wake the process. Held peaks (an information
   // display shown) keep it running.
-  if (!PeaksUp() && !FTickParked.exchange(true)) FTick->Suspend();
+  if (FTick && !PeaksUp() && !FTickParked.exchange(true)) FTick->Suspend();
 }
 
 // ---- column mapping and scales ----
