@@ -72,6 +72,7 @@ mib() { calc "${1:-0} / 1024" 1; }
   echo "## Memory over a list of $songs songs"
   echo
   echo "Written by \`bench/memory.sh $*\` on $(date -u '+%Y-%m-%d %H:%M UTC'); $(bench_machine_line)."
+  echo "The player: \`$player\`."
   echo "The player under Xvfb plays a list of $songs songs of ${song_s} s each into its null device once through;"
   echo "its resident size (VmRSS) is read every second. The slope is that of a least-squares line through"
   echo "the samples from the fifth song on (by then each format's decoder is loaded), per song played:"

@@ -76,6 +76,7 @@ profile_run() {  # kind | hidden
   echo "## Profile: $label"
   echo
   echo "Written by \`bench/profile.sh $*\` on $(date -u '+%Y-%m-%d %H:%M UTC'); $(bench_machine_line)."
+  echo "The player: \`$player\`."
   echo "\`perf record -e cpu-clock -F 2000 --call-graph dwarf\` of the running player for ${record_s} s, 2 s after its"
   echo "window was painted, playing the test piece (${bench_piece_seconds} s MP3) into the null device under Xvfb. Shares are"
   echo "of the player's samples (all its threads); the X server is not in them."
