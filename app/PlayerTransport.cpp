@@ -112,10 +112,12 @@ void TMusicPlayer::btnPauseClick() {
   if (FFileMode ? FEngine.FileName().empty() : FCurrentIndex == -1) return;
   if (FEngine.Paused()) {
     FEngine.Restart();
+    SongTrackTimer.start();
     SetPlayLamp(true);
     SetPauseLamp(false);
   } else if (FEngine.Playing()) {
     FEngine.Pause();
+    SongTrackTimer.stop();  // the position stands still: nothing to show until it goes on
     SetPlayLamp(false);
     SetPauseLamp(true);
   }
@@ -215,6 +217,7 @@ void TMusicPlayer::PlayMediaFile(const std::string& Name) {
     SetPlayLamp(true);
     SetPauseLamp(false);
     FEngine.Restart();
+    SongTrackTimer.start();
     return;
   }
   FEngine.Stop();
@@ -355,6 +358,7 @@ void TMusicPlayer::PlayCDTrack() {
   SetPauseLamp(false);
   if (FEngine.Paused()) {
     FEngine.Restart();
+    SongTrackTimer.start();
     return;
   }
   const bool WasPlaying = FEngine.Playing();

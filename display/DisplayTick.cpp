@@ -30,3 +30,7 @@ class TSharedTick final : public TDisplayTick {
 std::unique_ptr<TDisplayTick> TDisplayTick::Create(TCallback Callback, bool Suspended) {
   return std::make_unique<TSharedTick>(std::move(Callback), Suspended);
 }
+
+TDisplayTick::TFactory TDisplayTick::Shared() {
+  return [](TCallback Callback) { return Create(std::move(Callback), false); };
+}

@@ -55,6 +55,9 @@ void NormaliseScale(double& G, int32_t& Shift) {
 }  // namespace
 
 TSpectrumAnalyzer::TSpectrumAnalyzer(TComponent* AOwner, bool RunTick)
+    : TSpectrumAnalyzer(AOwner, RunTick ? TDisplayTick::Shared() : TDisplayTick::TFactory()) {}
+
+TSpectrumAnalyzer::TSpectrumAnalyzer(TComponent* AOwner, const TDisplayTick::TFactory& MakeTick)
     : TComponent(AOwner),
       FFFTData(kMaxFFTLength, 0),
       FWindowTable(kMaxFFTLength, 0),
@@ -67,7 +70,11 @@ TSpectrumAnalyzer::TSpectrumAnalyzer(TComponent* AOwner, bool RunTick)
       FLogOffsets(kMaxBins, 0) {
   FWidth = 194;
   FHeight = 89;
-  if (RunTick) FTick = TDisplayTick::Create([this] { PeakTick(); }, false);
+  if (MakeTick) {
+    // The tick's own calls read FTick under FLock; it may fire before this constructor ends.
+    std::lock_guard<std::recursive_mutex> guard(FLock);
+    FTick = MakeTick([this] { TickFired(); });
+  }
   SetFFTLength(128);
   SetArea(194, 89);
 }
@@ -78,7 +85,16 @@ TSpectrumAnalyzer::~TSpectrumAnalyzer() {
   DoneRealFFT(FRFFT);
 }
 
-void TSpectrumAnalyzer::StopTick() { FTick.reset(); }
+void TSpectrumAnalyzer::StopTick() {
+  std::unique_ptr<TDisplayTick> tick;
+  {
+    // Let go under FLock, which the tick's calls read FTick under; the tick is then ended outside
+    // it (the end waits for a call in progress, which may be waiting to try FLock).
+    std::lock_guard<std::recursive_mutex> guard(FLock);
+    tick = std::move(FTick);
+  }
+  tick.reset();
+}
 
 void TSpectrumAnalyzer::Loaded() {
   TComponent::Loaded();
@@ -336,6 +352,7 @@ void TSpectrumAnalyzer::LiftPeak(TDrawVal& Run, int32_t Level) const {
   if (Level >= Run.Peak && Level > 0 && FNumPeaks > 0) {
     Run.Peak = Level;
     Run.PeakTime = 2 * FPeakDelay + 1;
+    if (FTick && FTickParked.exchange(false)) FTick->Resume();
   }
 }
 
@@ -359,6 +376,26 @@ void TSpectrumAnalyzer::PeakTick() {
       run.PeakTime = 0;
     }
   }
+}
+
+bool TSpectrumAnalyzer::PeaksUp() const {
+  for (const TDrawVal& run : FDrawArray) {
+    if (run.Left < 0) break;
+    if (run.Peak > 0) return true;
+  }
+  return false;
+}
+
+void TSpectrumAnalyzer::TickFired() {
+  std::unique_lock<std::recursive_mutex> guard(FLock, std::try_to_lock);
+  if (!guard.owns_lock()) {
+    ++FOwedTicks;
+    return;
+  }
+  for (int32_t steps = 1 + FOwedTicks.exchange(0); steps > 0; --steps) PeakTick();
+  // Nothing left to fall: the tick would only wake the process. Held peaks (an information
+  // display shown) keep it running.
+  if (FTick && !PeaksUp() && !FTickParked.exchange(true)) FTick->Suspend();
 }
 
 // ---- column mapping and scales ----

@@ -1,6 +1,7 @@
 #pragma once
 // The analysis half of the spectrum display: PCM block -> window -> real FFT -> magnitudes ->
 // smoothing -> per-column heights and peak markers. Plain C++; the drawing sits on top.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,8 @@ class TSpectrumAnalyzer : public TComponent {
 
   // Without RunTick the peak fall moves only when PeakTick is called (tests drive it by hand).
   explicit TSpectrumAnalyzer(TComponent* AOwner = nullptr, bool RunTick = true);
+  // The peak fall on a tick MakeTick makes (none: moved by hand).
+  TSpectrumAnalyzer(TComponent* AOwner, const TDisplayTick::TFactory& MakeTick);
   ~TSpectrumAnalyzer() override;
 
   void Loaded() override;
@@ -41,6 +44,8 @@ class TSpectrumAnalyzer : public TComponent {
   float GetAmplitude(int32_t X, int32_t Y) const;
   // One step of the 25 ms peak fall.
   void PeakTick();
+  // Whether the tick is parked: no peak is left to fall, so it does not run until one is lifted.
+  bool TickParked() const { return FTickParked.load(); }
 
   // Drawing-area size; each at least 4.
   void SetArea(int32_t Width, int32_t Height);
@@ -151,6 +156,10 @@ class TSpectrumAnalyzer : public TComponent {
   int32_t DiffOrder() const { return static_cast<int32_t>(FGain) / 2; }
   bool HalfStep() const { return static_cast<int32_t>(FGain) % 2 == 1; }
   void AnalysisChanged();  // mapping, data clear, repaint
+  // The tick's call. It never waits for FLock: a thread holding FLock may be waiting for the
+  // tick's own lock to resume it. A step it cannot take now is owed to the next call.
+  void TickFired();
+  bool PeaksUp() const;
 
   bool FEnabled = true;
   TMMMode FMode = mMono;
@@ -196,4 +205,8 @@ class TSpectrumAnalyzer : public TComponent {
   std::vector<int32_t> FColumnScale;
 
   std::unique_ptr<TDisplayTick> FTick;
+  std::atomic<int32_t> FOwedTicks{0};
+  // Set by the tick when it suspends itself, cleared by whoever lifts a peak and resumes it;
+  // both under FLock, so a park and a lift never cross.
+  mutable std::atomic<bool> FTickParked{false};
 };

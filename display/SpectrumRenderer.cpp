@@ -21,7 +21,11 @@ int32_t ClampRow(int64_t Row, int32_t Height) {
 
 }  // namespace
 
-TSpectrumRenderer::TSpectrumRenderer(TComponent* AOwner, bool RunTick) : TSpectrumAnalyzer(AOwner, RunTick) {
+TSpectrumRenderer::TSpectrumRenderer(TComponent* AOwner, bool RunTick)
+    : TSpectrumRenderer(AOwner, RunTick ? TDisplayTick::Shared() : TDisplayTick::TFactory()) {}
+
+TSpectrumRenderer::TSpectrumRenderer(TComponent* AOwner, const TDisplayTick::TFactory& MakeTick)
+    : TSpectrumAnalyzer(AOwner, MakeTick) {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   Rebuild();
 }

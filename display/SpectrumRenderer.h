@@ -26,6 +26,7 @@ class TSpectrumRenderer : public TSpectrumAnalyzer {
   static constexpr int32_t SCROLLDISTANCE = 2;
 
   explicit TSpectrumRenderer(TComponent* AOwner = nullptr, bool RunTick = true);
+  TSpectrumRenderer(TComponent* AOwner, const TDisplayTick::TFactory& MakeTick);
 
   // Composes and shows one frame: Full after a repaint request, not Full after each block.
   void DrawSpectrum(bool Full) override;

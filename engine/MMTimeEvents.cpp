@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "engine/ValueHelpers.h"
 #include "platform/mmtimer/MMTimer.h"
@@ -14,23 +15,33 @@ struct TTickService {
   // can be joined without holding the lock it needs.
   std::mutex Admin;
   TCriticalSection Lock;
-  std::atomic<uint32_t> TimerID{0};
+  // The multimedia timer runs only while a record is not suspended: a tick that would call
+  // nobody is not worth waking the process for. Both under Lock.
+  uint32_t TimerID = 0;
+  int32_t Active = 0;
   TMMTimeEvent* Head = nullptr;
   std::atomic<int32_t> Count{0};
   std::atomic<int32_t> Reentry{0};
 
   ~TTickService() {
     // Program end: a tick still running is stopped.
-    if (TimerID != 0) {
-      timeKillEvent(TimerID);
-      timeEndPeriod(kMMTimeTick);
-    }
+    if (TimerID != 0) timeKillEvent(TimerID);
+    if (Count != 0) timeEndPeriod(kMMTimeTick);
   }
 
   bool Contains(TMMTimeEvent* Record) {
     for (TMMTimeEvent* r = Head; r != nullptr; r = r->Next)
       if (r == Record) return true;
     return false;
+  }
+
+  // Under Lock. False when the timer could not be started.
+  bool StartIfActive();
+  // Under Lock: the timer to kill once Lock is let go when no record is active any more, else 0.
+  // Killing it under Lock could wait for the tick thread, which waits for Lock.
+  uint32_t TakeIdleTimer() {
+    if (Active > 0 || TimerID == 0) return 0;
+    return std::exchange(TimerID, 0u);
   }
 };
 
@@ -39,29 +50,53 @@ TTickService& Service() {
   return service;
 }
 
-void Tick(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
+void Tick(uint32_t TimerID, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
   TTickService& s = Service();
   if (++s.Reentry == 1) {
     TCriticalSectionGuard guard(s.Lock);
-    for (TMMTimeEvent* r = s.Head; r != nullptr; r = r->Next) {
-      if (r->Suspended != 0) continue;
-      r->Elapsed += kMMTimeTick;
-      if (r->Elapsed >= r->Interval) {
-        r->Callback(r, r->User);
-        r->Elapsed = 0;
+    // A timer let go while it was about to tick is no longer the service's.
+    if (TimerID == s.TimerID) {
+      for (TMMTimeEvent* r = s.Head; r != nullptr; r = r->Next) {
+        if (r->Suspended != 0) continue;
+        r->Elapsed += kMMTimeTick;
+        if (r->Elapsed >= r->Interval) {
+          r->Callback(r, r->User);
+          r->Elapsed = 0;
+        }
       }
     }
   }
   --s.Reentry;
 }
 
-// Runs Change on a record that is in the list, under the lock.
+bool TTickService::StartIfActive() {
+  if (Active == 0 || TimerID != 0) return true;
+  TimerID = timeSetEvent(kMMTimeTick, 0, &Tick, 0, TIME_PERIODIC);
+  return TimerID != 0;
+}
+
+// From the tick thread itself (a callback suspending its record) the kill does not wait.
+void KillTimer(uint32_t TimerID) {
+  if (TimerID != 0) timeKillEvent(TimerID);
+}
+
+// Runs Change on a record that is in the list, under the lock; the timer then runs exactly while
+// a record is active.
 template <typename TChange>
 void WithRecord(TMMTimeEvent* Record, TChange Change) {
   TTickService& s = Service();
   if (Record == nullptr || s.Count == 0) return;
-  TCriticalSectionGuard guard(s.Lock);
-  if (s.Contains(Record)) Change(*Record);
+  uint32_t idle = 0;
+  {
+    TCriticalSectionGuard guard(s.Lock);
+    if (!s.Contains(Record)) return;
+    const bool wasActive = Record->Suspended == 0;
+    Change(*Record);
+    s.Active += (Record->Suspended == 0) - wasActive;
+    s.StartIfActive();
+    idle = s.TakeIdleTimer();
+  }
+  KillTimer(idle);
 }
 
 }  // namespace
@@ -69,17 +104,17 @@ void WithRecord(TMMTimeEvent* Record, TChange Change) {
 TMMTimeEvent* MMTimeSetEvent(int32_t Interval, bool Suspended, TMMTimeCallback Callback, void* User) {
   TTickService& s = Service();
   std::lock_guard<std::mutex> admin(s.Admin);
-  if (++s.Count == 1) {
-    timeBeginPeriod(kMMTimeTick);
-    s.TimerID = timeSetEvent(kMMTimeTick, 0, &Tick, 0, TIME_PERIODIC);
-    if (s.TimerID == 0) {
-      timeEndPeriod(kMMTimeTick);
-      s.Count = 0;
+  auto* record = new TMMTimeEvent{Max(Interval, kMMTimeTick), User, Callback, Suspended ? 1 : 0, 0, nullptr};
+  TCriticalSectionGuard guard(s.Lock);
+  if (!Suspended) {
+    ++s.Active;
+    if (!s.StartIfActive()) {
+      --s.Active;
+      delete record;
       return nullptr;
     }
   }
-  auto* record = new TMMTimeEvent{Max(Interval, kMMTimeTick), User, Callback, Suspended ? 1 : 0, 0, nullptr};
-  TCriticalSectionGuard guard(s.Lock);
+  if (++s.Count == 1) timeBeginPeriod(kMMTimeTick);
   TMMTimeEvent** tail = &s.Head;
   while (*tail != nullptr) tail = &(*tail)->Next;
   *tail = record;
@@ -111,20 +146,27 @@ void MMTimeKillEvent(TMMTimeEvent* Record) {
   if (Record == nullptr) return;
   std::lock_guard<std::mutex> admin(s.Admin);
   if (s.Count == 0) return;
+  uint32_t idle = 0;
   {
     TCriticalSectionGuard guard(s.Lock);
     TMMTimeEvent** link = &s.Head;
     while (*link != nullptr && *link != Record) link = &(*link)->Next;
     if (*link == nullptr) return;  // not one of ours
     *link = Record->Next;
+    if (Record->Suspended == 0) --s.Active;
     delete Record;
+    idle = s.TakeIdleTimer();
+    if (--s.Count == 0) timeEndPeriod(kMMTimeTick);
   }
-  if (--s.Count > 0) return;
-  timeKillEvent(s.TimerID);
-  s.TimerID = 0;
-  timeEndPeriod(kMMTimeTick);
-  TCriticalSectionGuard guard(s.Lock);
-  s.Head = nullptr;
+  // Once this returns no callback of the record runs: the tick calls under the lock taken above,
+  // and a timer still running ticks for the records that remain.
+  KillTimer(idle);
 }
 
 int32_t MMTimeEventCount() { return Service().Count; }
+
+bool MMTimeTickRunning() {
+  TTickService& s = Service();
+  TCriticalSectionGuard guard(s.Lock);
+  return s.TimerID != 0;
+}

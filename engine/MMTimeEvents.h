@@ -1,7 +1,8 @@
 #pragma once
-// The shared 25 ms tick: any number of software timers hang on one multimedia timer, which
-// exists exactly while at least one of them does. Callbacks run on the timer thread with the
-// list locked, so they must not create or kill software timers.
+// The shared 25 ms tick: any number of software timers hang on one multimedia timer, which runs
+// exactly while at least one of them is not suspended (the timer period is held while any of
+// them exists). Callbacks run on the timer thread with the list locked, so they must not create
+// or kill software timers; they may suspend or resume them.
 #include <cstdint>
 
 constexpr int32_t kMMTimeTick = 25;
@@ -25,5 +26,7 @@ void MMTimeSetInterval(TMMTimeEvent* Record, int32_t Interval);
 void MMTimeSuspendEvent(TMMTimeEvent* Record);
 void MMTimeResumeEvent(TMMTimeEvent* Record);
 void MMTimeKillEvent(TMMTimeEvent* Record);
-// Number of live records (the tick runs while it is above 0).
+// Number of live records.
 int32_t MMTimeEventCount();
+// Whether the multimedia timer under the tick is running (some record is not suspended).
+bool MMTimeTickRunning();

@@ -81,8 +81,12 @@ void TMMBitmapSlider::SetPosition(int Value) {
 void TMMBitmapSlider::SetRaw(int Value) {
   Value = std::clamp(Value, FMinValue, std::max(FMinValue, FMaxValue));
   if (Value == FRaw) return;
+  const QRect Before = ThumbRect();
   FRaw = Value;
-  update();
+  // The thumb moves by whole pixels: a position the picture cannot show (a song's milliseconds,
+  // twenty times a second) is not worth a repaint. A glyph chosen by a handler may follow the
+  // value itself.
+  if (ThumbRect() != Before || OnGetGlyphIndex || OnGetThumbGlyphIndex) update();
   if (OnChange) OnChange(this);
 }
 

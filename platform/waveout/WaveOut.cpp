@@ -24,7 +24,12 @@
 namespace {
 
 constexpr uint32_t kAllStandardFormats = 0xFFF;
-constexpr int kIdleWaitMs = 1000;
+// With nothing to hand over or report (paused, or nothing queued) the driver sleeps until it is
+// woken by a request, a write or the close; the minute is a safety net, not a poll, so a paused
+// player costs no wake-ups.
+constexpr int kIdleWaitMs = 60000;
+// The longest wait for room in the device or for the next buffer to be heard.
+constexpr int kPlayingWaitMs = 1000;
 constexpr int kDriverNice = -10;
 // How long a device without pacing lets buffers short of a batch wait.
 constexpr int kBatchWaitMs = 1;
@@ -176,7 +181,7 @@ struct TWaveOutDevice {
   int MsUntilFrontHeard() {
     if (FirstUnhanded == 0 || Paused) return kIdleWaitMs;
     const int64_t missing = Queue.front().EndFrame - Played();
-    return static_cast<int>(std::clamp<int64_t>(missing * 1000 / std::max<uint32_t>(Format.nSamplesPerSec, 1) + 1, 1, kIdleWaitMs));
+    return static_cast<int>(std::clamp<int64_t>(missing * 1000 / std::max<uint32_t>(Format.nSamplesPerSec, 1) + 1, 1, kPlayingWaitMs));
   }
 
   void Run() {
@@ -196,7 +201,7 @@ struct TWaveOutDevice {
       }
       // While data waits to be handed over, the room wait also reports what was heard meanwhile;
       // a separate wake-up per finished buffer is needed only when nothing is left to hand over.
-      int waitMs = wanted > 0 ? kIdleWaitMs : MsUntilFrontHeard();
+      int waitMs = wanted > 0 ? kPlayingWaitMs : MsUntilFrontHeard();
       // Without pacing, buffers short of a batch are picked up by looking again shortly.
       if (!Sink->Paced() && !Paused) waitMs = kBatchWaitMs;
       guard.unlock();

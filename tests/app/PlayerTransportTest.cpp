@@ -82,10 +82,12 @@ TEST_F(PlayerTest, PauseTogglesAndPlayWhilePausedResumesTheSameSong) {
   EXPECT_TRUE(Engine.Paused());
   EXPECT_TRUE(PauseLit());
   EXPECT_FALSE(PlayLit());
+  EXPECT_FALSE(Player->SongTrackTimer.isActive()) << "a paused position needs no display updates";
   Click(Player->btnPause);
   EXPECT_TRUE(Engine.Playing());
   EXPECT_TRUE(PlayLit());
   EXPECT_FALSE(PauseLit());
+  EXPECT_TRUE(Player->SongTrackTimer.isActive());
 
   Click(Player->btnPause);
   List.Focused = 1;
@@ -95,6 +97,7 @@ TEST_F(PlayerTest, PauseTogglesAndPlayWhilePausedResumesTheSameSong) {
   EXPECT_EQ(Engine.FileName(), List.Items[0]) << "the paused song resumes; the focused item is not loaded";
   EXPECT_EQ(Engine.Log, "restart ");
   EXPECT_TRUE(PlayLit());
+  EXPECT_TRUE(Player->SongTrackTimer.isActive());
 }
 
 TEST_F(PlayerTest, PauseWithNothingLoadedDoesNothing) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <vector>
@@ -113,6 +114,39 @@ TEST(MMTimeEvents, SetIntervalRestartsTheCount) {
   SleepMs(200);
   EXPECT_GE(log.Count(), 4u);
   MMTimeKillEvent(record);
+}
+
+// The multimedia timer under the tick stops while every record is suspended, also when the
+// last one suspends itself from its own callback, and starts again with a resume.
+TEST(MMTimeEvents, TimerRunsOnlyWhileARecordIsActive) {
+  struct TSelfSuspending {
+    std::atomic<int> Calls{0};
+    static void Callback(TMMTimeEvent* Record, void* User) {
+      ++static_cast<TSelfSuspending*>(User)->Calls;
+      MMTimeSuspendEvent(Record);
+    }
+  } self;
+  TCallLog log;
+  TMMTimeEvent* held = MMTimeSetEvent(25, true, &TCallLog::Callback, &log);
+  EXPECT_FALSE(MMTimeTickRunning());
+  TMMTimeEvent* parking = MMTimeSetEvent(25, false, &TSelfSuspending::Callback, &self);
+  EXPECT_TRUE(MMTimeTickRunning());
+  for (int waited = 0; waited < 5000 && MMTimeTickRunning(); waited += 10) SleepMs(10);
+  EXPECT_FALSE(MMTimeTickRunning());
+  SleepMs(100);
+  EXPECT_EQ(self.Calls, 1);  // no tick after the suspension
+
+  MMTimeResumeEvent(held);
+  EXPECT_TRUE(MMTimeTickRunning());
+  for (int waited = 0; waited < 5000 && log.Count() == 0; waited += 10) SleepMs(10);
+  EXPECT_GT(log.Count(), 0u);
+  MMTimeKillEvent(held);  // the other record is suspended: nothing is left to tick for
+  EXPECT_FALSE(MMTimeTickRunning());
+  MMTimeResumeEvent(parking);
+  EXPECT_TRUE(MMTimeTickRunning());
+  MMTimeKillEvent(parking);
+  EXPECT_FALSE(MMTimeTickRunning());
+  EXPECT_EQ(timeActivePeriods(), 0);
 }
 
 }  // namespace

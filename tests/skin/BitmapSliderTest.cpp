@@ -125,6 +125,40 @@ TEST_F(SliderTest, ThumbGeometryKeepsTheMargins) {
   }
 }
 
+// A song's position moves the progress slider twenty times a second by milliseconds; only a move
+// the thumb can show is worth a repaint, unless a handler picks the glyphs from the value.
+TEST_F(SliderTest, RepaintsOnlyWhenThePictureChanges) {
+  struct TPaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* Event) override {
+      if (Event->type() == QEvent::Paint) ++Paints;
+      return false;
+    }
+  } Counter;
+  MakeHorizontal(0, 180000);  // a three-minute song on 96 free pixels
+  Slider->installEventFilter(&Counter);
+  QCoreApplication::processEvents();
+  const auto Play = [&](int From, int To) {
+    Counter.Paints = 0;
+    int Moves = 0;
+    for (int Ms = From; Ms <= To; Ms += 50) {
+      const int X = Slider->ThumbRect().x();
+      Slider->SetPosition(Ms);
+      Moves += Slider->ThumbRect().x() != X;
+      QCoreApplication::processEvents();
+    }
+    return Moves;
+  };
+  const int Moves = Play(50, 10000);
+  EXPECT_EQ(Moves, 5);
+  EXPECT_EQ(Counter.Paints, Moves);
+  EXPECT_EQ(Events.size(), 200u) << "every position is still reported";
+
+  Slider->OnGetGlyphIndex = [](TComponent*, int& Index) { Index = 0; };
+  Play(10050, 11000);
+  EXPECT_EQ(Counter.Paints, 20);
+}
+
 TEST_F(SliderTest, RangeNeverCollapsesAndChangesKeepThePosition) {
   MakeHorizontal(0, 100);
   Slider->SetPosition(80);
