@@ -2,7 +2,7 @@
 # Whether the player's memory grows from song to song: it plays a list of 100 short songs under
 # Xvfb into its null device (real-time pace) while its resident size is sampled every second;
 # the slope of a least-squares line through the samples, per song, says whether it grows. Run
-# twice: with MP3 and WAV songs only, and with a third of them FLAC (which maps FFmpeg).
+# twice: with MP3 and WAV songs only, and with a third of them FLAC.
 # Writes the "memory" section of bench/README.md.
 #   bench/memory.sh [BUILD_DIR]       (default: build); SONGS (default 100), SONG_SECONDS (1)
 set -uo pipefail
