@@ -11,15 +11,14 @@
 
 #include "app/CentreOnScreen.h"
 #include "app/HelpPage.h"
-#include "app/FolderSongs.h"
-#include "app/MediaKind.h"
+#include "control/FolderSongs.h"
+#include "control/MediaKind.h"
 #include "app/PlayerSpectrum.h"
 #include "app/MessageTexts.h"
 #include "dsp/Equalizer.h"
 #include "platform/fs/PrivateFolder.h"
 #include "platform/shell/InstallFolder.h"
 #include "skin/SkinArtwork.h"
-#include "app/StreamProbe.h"
 #include "app/Tooltips.h"
 #include "app/settings/SongFont.h"
 #include "app/settings/SpectrumStyle.h"
@@ -29,14 +28,8 @@
 
 namespace {
 
-// Band edges in hertz and the hint of each band's slider.
-struct TBand {
-  float f1, f2;
-  const char* Hint;
-};
-constexpr TBand kBands[7] = {{0, 64, "64Hz"},        {64, 260, "260Hz"},     {260, 1000, "1KHz"},
-                             {1000, 2000, "2KHz"},   {2000, 4000, "4KHz"},   {4000, 8300, "8.3KHz"},
-                             {8300, 16500, "16.5KHz"}};
+// The hint of each band's slider, band 0 to band 6.
+constexpr const char* kBandHints[kBandCount] = {"64Hz", "260Hz", "1KHz", "2KHz", "4KHz", "8.3KHz", "16.5KHz"};
 
 constexpr const char* kPlayerTitle = "Tarq Player";
 
@@ -50,20 +43,21 @@ TMusicPlayer::TMusicPlayer(IPlayerEngine& Engine, IPlayerPlayList& PlayList, QWi
   setFixedSize(kClientWidth, kClientHeight);
   CentreOnScreen(*this);
   MMBitmapList2.LoadFromBytes(PlayerSkinStream());
-  FProbe = std::make_unique<TStreamProbe>();
   CreateControls();
   CreateSoundControls();
+  FControl = std::make_unique<TPlaybackController>(Engine, PlayList);
   ConnectHandlers();
   FormCreate();
+  JoinController();
+  Render();
   // Rewriting the tag of the song under the output would pull the data from under the decoder.
-  SetPlayingFileQuery([this](const std::string& Name) { return IsPlayingFile(Name); });
+  SetPlayingFileQuery([this](const std::string& Name) { return FControl->IsPlayingFile(Name); });
 }
 
 TMusicPlayer::~TMusicPlayer() {
-  // The chain may outlive the window and still report a stop while it winds down.
-  FEngine.OnStart = nullptr;
-  FEngine.OnStop = nullptr;
-  FEngine.OnError = nullptr;
+  // The chain may outlive the window and still report a stop while it winds down: the controller
+  // lets go of its events before the face goes.
+  FControl.reset();
   FEngine.SetSpectrum(nullptr);
   FPlayList.OnWindowClosed = nullptr;
   SetPlayingFileQuery(nullptr);
@@ -150,10 +144,10 @@ void TMusicPlayer::CreateSoundControls() {
   PlayProgress->SetHandCursor(true);
   PanningControl = Slider(18, 9, {284, 54, 21, 7}, orHorizontal, -16384, 16384, 0);
   VolumeControl = Slider(17, 1, {288, 68, 15, 32}, orVertical, 0, 32768, 16384);
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < kBandCount; ++i) {
     BandSliders[i] = Slider(20, 10, {186 + 10 * i, 63, 10, 35}, orVertical, -16, 16, 0);
     BandSliders[i]->SetTransparentColor(clBlack);
-    BandSliders[i]->setToolTip(kBands[i].Hint);
+    BandSliders[i]->setToolTip(kBandHints[i]);
   }
   MMBitmapLabel11 = MakeLabel({167, 64}, "+16");
   MMBitmapLabel11->setToolTip("Increase all");
@@ -204,9 +198,6 @@ void TMusicPlayer::ConnectHandlers() {
   CommandLineDetector.setInterval(50);
   CommandLineDetector.setSingleShot(true);
   QObject::connect(&CommandLineDetector, &QTimer::timeout, [this] { ProcessCommandLine(); });
-  FEngine.OnStart = [this] { WaveOutStart(); };
-  FEngine.OnStop = [this] { WaveOutStop(); };
-  FEngine.OnError = [this] { WaveOutError(); };
   FPlayList.OnWindowClosed = [this] { PlayListWindowClosed(); };
 }
 
@@ -223,13 +214,6 @@ void TMusicPlayer::FormCreate() {
                 {"min", MinimizeButton}, {"close", KillButton}});
   FontDialogFont = ToQFont(LoadFontSettings(FMessageFile));
   JSongLabel->setFont(FontDialogFont);
-  TMMEQFilterList& Filters = FEngine.EQ().Filters();
-  for (const TBand& Band : kBands) Filters.Add(Band.f1, Band.f2, 0.0f);
-  FEngine.TrackVolume().SetVolume(VolumeControl->Position());
-  FEngine.TrackVolume().SetPanning(PanningControl->Position());
-  const std::string Drive = FEngine.DriveLetter();
-  if (Drive.size() == 1) FStartDrive = Drive[0];
-  FCDDrive = FStartDrive;
   FEngine.SetSpectrum(FSpectrumFeed);
   setAcceptDrops(true);
   PlayerOpenDialog.Kind = fdOpen;
@@ -261,15 +245,6 @@ void TMusicPlayer::FormCreate() {
 std::string TMusicPlayer::LogoPath() const {
   const std::string Folder = GetInstallFolder();
   return Folder.empty() ? "tarqlogo.bmp" : Folder + "/tarqlogo.bmp";
-}
-
-bool TMusicPlayer::IsPlayingFile(const std::string& Name) const {
-  if (!FFileMode || !(FEngine.Playing() || FEngine.Paused())) return false;
-  const std::string Current = FEngine.FileName();
-  if (Current.empty()) return false;
-  std::error_code Error;
-  // Another spelling of the same path, or a link to it, is the same song.
-  return Current == Name || std::filesystem::equivalent(Current, Name, Error);
 }
 
 void TMusicPlayer::SelectSpectrumStyle(int Style) {
@@ -373,11 +348,7 @@ void TMusicPlayer::WMCopyData(const std::string& Text) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FPlayList.AddDroppedFiles({Text});
   QApplication::restoreOverrideCursor();
-  if (FPlayRequested) return;
-  FPlayRequested = true;
-  FPlayList.SetCursor(FPlayList.ItemCount() - 1);
-  FCurrentIndex = FPlayList.ItemCount() - 1;
-  btnNextClick();
+  FControl->PlayAddedFrom(FPlayList.ItemCount() - 1);
 }
 
 void TMusicPlayer::WMDropFiles(const std::vector<std::string>& Names) {
@@ -393,15 +364,12 @@ void TMusicPlayer::WMDropFiles(const std::vector<std::string>& Names) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FPlayList.AddDroppedFiles(Kept);
   QApplication::restoreOverrideCursor();
-  if (FPlayRequested) return;
+  if (FControl->PlayRequested()) return;
   if (OldCount == 0) {
     btnPlayClick();
     return;
   }
-  FPlayRequested = true;
-  FPlayList.SetCursor(OldCount);
-  FCurrentIndex = OldCount;
-  btnNextClick();
+  FControl->PlayAddedFrom(OldCount);
 }
 
 void TMusicPlayer::dragEnterEvent(QDragEnterEvent* Event) {
@@ -422,15 +390,6 @@ std::vector<std::string> TMusicPlayer::DroppedNames() const {
   return Names;
 }
 
-void TMusicPlayer::StopForNewPlayList() {
-  FStopExpected = true;
-  FEngine.Stop();
-  FEngine.Close();
-  FStopExpected = false;
-  FEngine.SetFileName("");
-  FCurrentIndex = 0;
-}
-
 void TMusicPlayer::KillForm() { close(); }
 
 void TMusicPlayer::closeEvent(QCloseEvent* Event) {
@@ -444,12 +403,7 @@ void TMusicPlayer::closeEvent(QCloseEvent* Event) {
 
 void TMusicPlayer::Shutdown() {
   FShutDown = true;
-  FPlayRequested = false;
-  SongTrackTimer.stop();
-  FStopExpected = true;
-  FEngine.Stop();
-  FEngine.Close();
-  FEngine.CloseDevice();
+  FControl->Shutdown();
   if (FQuit)
     FQuit();
   else

@@ -11,11 +11,11 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/CDItemName.h"
-#include "app/FolderSongs.h"
-#include "app/MediaKind.h"
+#include "control/CDItemName.h"
+#include "control/FolderSongs.h"
+#include "control/MediaKind.h"
 #include "playlist/PlayListFile.h"
-#include "app/SongLength.h"
+#include "control/SongLength.h"
 #include "platform/fs/PrivateFolder.h"
 
 namespace {

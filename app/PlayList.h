@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/FileDialog.h"
-#include "app/PlayListOrder.h"
+#include "control/PlayListOrder.h"
 #include "app/PlayListPeers.h"
 #include "skin/BitmapButton.h"
 #include "skin/BitmapLabel.h"

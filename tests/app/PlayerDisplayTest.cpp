@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/SongPicture.h"
-#include "app/TimeText.h"
+#include "control/TimeText.h"
 #include "tests/app/PlayerFixture.h"
 
 namespace {
