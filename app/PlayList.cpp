@@ -16,11 +16,9 @@
 #include "control/MediaKind.h"
 #include "playlist/PlayListFile.h"
 #include "control/SongLength.h"
-#include "platform/fs/PrivateFolder.h"
 
 namespace {
 
-constexpr const char* kEndOfList = "0";
 constexpr int kRepeatOff = 0;
 constexpr int kRepeatOn = 17;
 
@@ -56,11 +54,8 @@ TPlayList::TPlayList(IPlayListPlayer& Player, IPlayListDetail& Detail, std::uniq
       FCDReader(CDReader ? std::move(CDReader) : std::make_unique<TNoCDDrive>()),
       FSongLength(SongLengthMs),
       FClock(CalendarSeconds) {
-  FUndoFolder = MakePrivateFolder("tarq-player-undo");
-  if (!FUndoFolder.empty()) {
-    FUndoFiles[0] = FUndoFolder + "/undo0.pl";
-    FUndoFiles[1] = FUndoFolder + "/undo1.pl";
-  }
+  FModel.OnSelectRow = [this](int Row, bool Selected) { SelectRow(Row, Selected); };
+  FModel.FocusedRow = [this] { return FocusedRow(); };
   FReportError = [this](const std::string& Text) {
     QMessageBox::critical(this, "Tarq Player", QString::fromStdString(Text));
   };
@@ -69,7 +64,7 @@ TPlayList::TPlayList(IPlayListPlayer& Player, IPlayListDetail& Detail, std::uniq
   FormCreate();
 }
 
-TPlayList::~TPlayList() { RemovePrivateFolder(FUndoFolder); }
+TPlayList::~TPlayList() = default;
 
 void TPlayList::ConnectHandlers() {
   const auto on = [this](TMMBitmapButton* Button, void (TPlayList::*Handler)()) {
@@ -113,10 +108,8 @@ bool TPlayList::RunDialog(TFileDialog& Dialog) {
   return FDialogRunner ? FDialogRunner(Dialog) : RunQtFileDialog(this, Dialog);
 }
 
-void TPlayList::WriteModel(const std::string& FileName) const { WritePlayListFile(FileName, FItems); }
-
 void TPlayList::ReplaceModel(std::vector<std::string> Items) {
-  FItems = std::move(Items);
+  FModel.Replace(std::move(Items));
   RefreshListBox();
 }
 
@@ -124,12 +117,7 @@ void TPlayList::LabelUntitledWhenUnnamed() {
   if (SaveDialog.FileName.empty()) SetPlayListName("Untitled");
 }
 
-void TPlayList::SaveUndoSnapshot() {
-  if (FUndoFolder.empty()) throw EPlayListFileError("There is no folder to keep the undo files in.");
-  if (FUndoFile.empty()) FUndoFile = FUndoFiles[0];
-  WriteModel(FUndoFile);
-  FModified = true;
-}
+void TPlayList::SaveUndoSnapshot() { FModel.SaveUndoSnapshot(); }
 
 // ---- Rows ---------------------------------------------------------------------------------------
 
@@ -152,7 +140,7 @@ QString TPlayList::RowText(int Row, const std::string& Item) {
 void TPlayList::RefreshListBox() {
   QStringList rows;
   rows.reserve(ItemCount());
-  for (int i = 0; i < ItemCount(); ++i) rows << RowText(i + 1, FItems[i]);
+  for (int i = 0; i < ItemCount(); ++i) rows << RowText(i + 1, Items()[i]);
   PlayListBox->setUpdatesEnabled(false);
   PlayListBox->clear();
   PlayListBox->addItems(rows);
@@ -160,7 +148,7 @@ void TPlayList::RefreshListBox() {
 }
 
 void TPlayList::ExchangeRows(int From, int To) {
-  std::swap(FItems[From], FItems[To]);
+  FModel.Exchange(From, To);
   QListWidgetItem* from = PlayListBox->item(From);
   QListWidgetItem* to = PlayListBox->item(To);
   const QString text = from->text();
@@ -175,67 +163,22 @@ void TPlayList::ExchangeRows(int From, int To) {
 
 // ---- Hand-out to the player ---------------------------------------------------------------------
 
-void TPlayList::HandOut(const std::string& Item, std::string& Name, int& Index, bool& FileMode) {
-  Name = Item;
-  Index = FCursor;
-  FileMode = !IsCDItemText(Item);
-  if (!FileMode) {
-    FPlayer.SetCDDrive(CDItemDrive(Item));
-    Index = CDItemTrackIndex(Item);
-  }
-}
-
 void TPlayList::GetNextItem(std::string& Name, int& Index, bool& FileMode) {
-  SelectRow(FocusedRow(), false);
-  const int n = ItemCount();
-  if (FCursor < n || FRepeat) {
-    if (n == 0) return;
-    FCursor = ((FCursor % n) + n) % n;
-    if (FCursor > 0) {
-      SelectRow(FCursor - 1, false);
-      SelectRow(FCursor, true);
-    } else {
-      SelectRow(n - 1, false);
-      SelectRow(0, true);
-    }
-    HandOut(FItems[FCursor], Name, Index, FileMode);
-    FCursor += 1;
-  } else {
-    Name = kEndOfList;
-    Index = 0;
-  }
+  char Drive = 0;
+  FModel.GetNextItem(Name, Index, FileMode, Drive);
+  if (!FileMode) FPlayer.SetCDDrive(Drive);
 }
 
 void TPlayList::GetPreviousItem(std::string& Name, int& Index, bool& FileMode) {
-  SelectRow(FocusedRow(), false);
-  const int c = FCursor;
-  const int n = ItemCount();
-  if ((c > 1 || FRepeat) && n > 0) {
-    FCursor = c - 2;
-    if (FCursor == -1) {
-      FCursor = n - 1;
-      SelectRow(FCursor, true);
-      SelectRow(0, false);
-    } else {
-      if (FCursor == -2) FCursor = n - 2;
-      // A one-item list, or a cursor left behind by a shorter list, still gives a real item.
-      FCursor = std::clamp(FCursor, 0, n - 1);
-      SelectRow(FCursor, true);
-      SelectRow(FCursor + 1, false);
-    }
-    HandOut(FItems[FCursor], Name, Index, FileMode);
-    FCursor += 1;
-    if (FRepeat) FCursor %= n;
-  } else {
-    Name = kEndOfList;
-    Index = -1;
-  }
+  char Drive = 0;
+  FModel.GetPreviousItem(Name, Index, FileMode, Drive);
+  if (!FileMode) FPlayer.SetCDDrive(Drive);
 }
 
 void TPlayList::SyncCursorToFocus() {
   // With no focused row playback starts at the top.
   const int row = std::max(FocusedRow(), 0);
-  FCursor = row;
+  FModel.SetCursor(row);
   FPlayer.SetCurrentIndex(row);
 }
 
@@ -248,24 +191,15 @@ void TPlayList::btnAddClick() {
 void TPlayList::AddDialogFiles(bool FromPlayer) {
   Guarded([&] {
     SaveUndoSnapshot();
-    for (const std::string& name : FromPlayer ? FPlayer.OpenDialogFiles() : AddFileDialog.Files) AddSongs(name);
+    for (const std::string& name : FromPlayer ? FPlayer.OpenDialogFiles() : AddFileDialog.Files) FModel.AddSongs(name);
     RefreshListBox();
     if (!FromPlayer) LabelUntitledWhenUnnamed();
   });
 }
 
-void TPlayList::AddSongs(const std::string& Name) {
-  if (!IsFolder(Name)) {
-    FItems.push_back(Name);
-    return;
-  }
-  const std::vector<std::string> songs = SongsInFolder(Name);
-  FItems.insert(FItems.end(), songs.begin(), songs.end());
-}
-
 void TPlayList::AddCommandLineFile() {
-  AddSongs(FPlayer.CommandLineText());
-  FModified = true;
+  FModel.AddSongs(FPlayer.CommandLineText());
+  FModel.MarkModified();
   RefreshListBox();
   LabelUntitledWhenUnnamed();
 }
@@ -280,7 +214,7 @@ void TPlayList::AddDroppedFiles(int Count, bool FromPlaylistWindow) {
         OpenDialog.FileName = names[i];
         OpenPlayList(false);
       } else {
-        AddSongs(names[i]);
+        FModel.AddSongs(names[i]);
       }
     }
     RefreshListBox();
@@ -298,33 +232,15 @@ void TPlayList::WMDropFiles(const std::vector<std::string>& Names) {
 
 // ---- Editing ------------------------------------------------------------------------------------
 
-namespace {
-
-std::vector<int> SelectedRows(const QListWidget& Box) {
+std::vector<int> TPlayList::SelectedRows() const {
   std::vector<int> rows;
-  for (const QModelIndex& index : Box.selectionModel()->selectedIndexes()) rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
+  for (const QModelIndex& index : PlayListBox->selectionModel()->selectedIndexes()) rows.push_back(index.row());
   return rows;
 }
 
-}  // namespace
-
 void TPlayList::btnCutClick() {
   Guarded([&] {
-    const std::vector<int> rows = SelectedRows(*PlayListBox);
-    if (!rows.empty()) {
-      SaveUndoSnapshot();
-      FClipBoard.clear();
-      std::vector<std::string> kept;
-      kept.reserve(FItems.size() - rows.size());
-      size_t next = 0;
-      for (int i = 0; i < ItemCount(); ++i) {
-        const bool cut = next < rows.size() && rows[next] == i;
-        (cut ? FClipBoard : kept).push_back(std::move(FItems[i]));
-        next += cut;
-      }
-      ReplaceModel(std::move(kept));
-    }
+    if (FModel.Cut(SelectedRows())) RefreshListBox();
     if (PlayListBox->count() == 0) {
       SetPlayListName(SaveDialog.FileName);
       FPlayer.SetSongLabel("Empty Play List!");
@@ -332,39 +248,21 @@ void TPlayList::btnCutClick() {
   });
 }
 
-void TPlayList::btnCopyClick() {
-  const std::vector<int> rows = SelectedRows(*PlayListBox);
-  if (rows.empty()) return;
-  FClipBoard.clear();
-  for (int row : rows) FClipBoard.push_back(FItems[row]);
-}
+void TPlayList::btnCopyClick() { FModel.Copy(SelectedRows()); }
 
 void TPlayList::btnPasteClick() {
-  if (FClipBoard.empty()) return;
+  if (ClipBoard().empty()) return;
   Guarded([&] {
-    SaveUndoSnapshot();
-    const int at = std::clamp(FocusedRow() + 1, 0, ItemCount());
-    FItems.insert(FItems.begin() + at, FClipBoard.begin(), FClipBoard.end());
+    FModel.Paste(FocusedRow());
     RefreshListBox();
   });
 }
 
 void TPlayList::btnUndoClick() {
-  if (FUndoFile.empty()) return;
   Guarded([&] {
-    const int current = FUndoFile == FUndoFiles[0] ? 0 : 1;
-    const std::string& other = FUndoFiles[1 - current];
-    if (!FModified) {
-      // Redo: the state the last undo left behind.
-      std::vector<std::string> items = ReadPlayListFile(other);
-      FUndoFile = other;
-      ReplaceModel(std::move(items));
-    } else {
-      std::vector<std::string> items = ReadPlayListFile(FUndoFiles[current]);
-      WriteModel(other);
-      ReplaceModel(std::move(items));
-      FModified = false;
-    }
+    if (!FModel.CanUndo()) return;
+    FModel.Undo();
+    RefreshListBox();
   });
 }
 
@@ -382,10 +280,10 @@ void TPlayList::btnDownClick() {
 
 void TPlayList::btnRepeatClick() {
   if (btnRepeat->BitmapIndex() == kRepeatOff) {
-    FRepeat = true;
+    FModel.SetRepeat(true);
     btnRepeat->SetBitmapIndex(kRepeatOn);
   } else if (btnRepeat->BitmapIndex() == kRepeatOn) {
-    FRepeat = false;
+    FModel.SetRepeat(false);
     btnRepeat->SetBitmapIndex(kRepeatOff);
   }
 }
@@ -394,25 +292,25 @@ void TPlayList::btnRepeatClick() {
 
 void TPlayList::btnRandomOrderClick() {
   TWaitCursor wait;
-  if (PlayListBox->count() > 1) ShuffleItems(FItems, FClock);
+  FModel.Shuffle(FClock);
   RefreshListBox();
 }
 
 void TPlayList::btnReverseOrderClick() {
   TWaitCursor wait;
-  ReverseItems(FItems);
+  FModel.Reverse();
   RefreshListBox();
 }
 
 void TPlayList::btnNameOrderClick() {
   TWaitCursor wait;
-  SortByName(FItems);
+  FModel.SortByName();
   RefreshListBox();
 }
 
 void TPlayList::btnLengthClick() {
   TWaitCursor wait;
-  SortByLength(FItems, [this](const std::string& Item) { return ItemLength(Item); });
+  FModel.SortByLength([this](const std::string& Item) { return ItemLength(Item); });
   RefreshListBox();
 }
 
@@ -430,22 +328,21 @@ std::optional<int64_t> TPlayList::ItemLength(const std::string& Item) {
 
 void TPlayList::ClearList() {
   PlayListBox->clear();
-  FItems.clear();
-  FCursor = 0;
+  FModel.Clear();
   OpenDialog.FileName.clear();
   SaveDialog.FileName.clear();
-  FUndoFile.clear();
 }
 
 void TPlayList::btnNewClick() {
   const bool stopExpected = FPlayer.StopExpected();
   FPlayer.StopClick();
   FPlayer.SetStopExpected(stopExpected);
+  // The cursor stays where it was.
   PlayListBox->clear();
-  FItems.clear();
+  FModel.Replace({});
+  FModel.ForgetUndo();
   OpenDialog.FileName.clear();
   SaveDialog.FileName.clear();
-  FUndoFile.clear();
 }
 
 bool TPlayList::LoadModel(const std::string& FileName) {
@@ -469,7 +366,7 @@ bool TPlayList::OpenPlayList(bool FromCommandLine) {
     // programs no longer read. Such a list is saved under a name the user chooses.
     SaveDialog.FileName = IsOwnPlayListFormat(name) ? name : "";
     OpenDialog.FileName.clear();
-    FUndoFile.clear();
+    FModel.ForgetUndo();
   });
 }
 
@@ -485,7 +382,7 @@ void TPlayList::btnSaveClick() {
       SaveDialog.FileName = "Untitled";
       if (!RunDialog(SaveDialog)) return;
     }
-    WriteModel(SaveDialog.FileName);
+    FModel.WriteTo(SaveDialog.FileName);
     SetPlayListName(SaveDialog.FileName);
   });
 }
@@ -493,7 +390,7 @@ void TPlayList::btnSaveClick() {
 void TPlayList::btnSaveAsClick() {
   Guarded([&] {
     if (SaveDialog.FileName.empty()) SaveDialog.FileName = "Untitled.pl";
-    if (RunDialog(SaveDialog)) WriteModel(SaveDialog.FileName);
+    if (RunDialog(SaveDialog)) FModel.WriteTo(SaveDialog.FileName);
     SetPlayListName(SaveDialog.FileName);
   });
 }
@@ -524,15 +421,15 @@ void TPlayList::SelectDrive(char Letter) {
 }
 
 bool TPlayList::IsCDItem(int Index) const {
-  return Index >= 0 && Index < ItemCount() && IsCDItemText(FItems[Index]);
+  return Index >= 0 && Index < ItemCount() && IsCDItemText(Items()[Index]);
 }
 
 char TPlayList::GetItemDrive(int Index) const {
-  return Index >= 0 && Index < ItemCount() ? CDItemDrive(FItems[Index]) : '\0';
+  return Index >= 0 && Index < ItemCount() ? CDItemDrive(Items()[Index]) : '\0';
 }
 
 int TPlayList::GetItemTrack(int Index) const {
-  return Index >= 0 && Index < ItemCount() ? CDItemTrackIndex(FItems[Index]) : -1;
+  return Index >= 0 && Index < ItemCount() ? CDItemTrackIndex(Items()[Index]) : -1;
 }
 
 // ---- Window events ------------------------------------------------------------------------------
@@ -541,7 +438,7 @@ void TPlayList::PlayListBoxDblClick() {
   const int row = FocusedRow();
   if (row < 0) return;
   FPlayer.SetPlayRequested(true);
-  FCursor = row;
+  FModel.SetCursor(row);
   FPlayer.SetCurrentIndex(row);
   FPlayer.NextClick();
 }
@@ -554,7 +451,7 @@ void TPlayList::DetailClick() {
     FDetail.SetRow(current ? row : -1);
   }
   if (row < 0 || row >= ItemCount()) return;
-  FDetail.SetFileName(FItems[row]);
+  FDetail.SetFileName(Items()[row]);
   FDetail.ShowDetail();
 }
 

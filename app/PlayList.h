@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/FileDialog.h"
+#include "control/PlayListModel.h"
 #include "control/PlayListOrder.h"
 #include "app/PlayListPeers.h"
 #include "skin/BitmapButton.h"
@@ -74,13 +75,14 @@ class TPlayList : public QWidget {
   int GetItemTrack(int Index) const;
 
   // The model and the state the commands work on.
-  const std::vector<std::string>& Items() const { return FItems; }
-  int ItemCount() const { return static_cast<int>(FItems.size()); }
-  const std::vector<std::string>& ClipBoard() const { return FClipBoard; }
+  TPlayListModel& Model() { return FModel; }
+  const std::vector<std::string>& Items() const { return FModel.Items(); }
+  int ItemCount() const { return FModel.ItemCount(); }
+  const std::vector<std::string>& ClipBoard() const { return FModel.ClipBoard(); }
   const std::vector<std::string>& PLDropList() const { return FDropList; }
-  int Cursor() const { return FCursor; }
-  void SetCursor(int Value) { FCursor = Value; }
-  bool RepeatOn() const { return FRepeat; }
+  int Cursor() const { return FModel.Cursor(); }
+  void SetCursor(int Value) { FModel.SetCursor(Value); }
+  bool RepeatOn() const { return FModel.RepeatOn(); }
   std::string CDDriveLetter() const { return FCDDriveLetter; }
   int CDDeviceID() const { return FCDDeviceID; }
 
@@ -148,12 +150,9 @@ class TPlayList : public QWidget {
   // Runs a command; a file error ends it and is shown, leaving the model as it was.
   bool Guarded(const std::function<void()>& Command);
   bool RunDialog(TFileDialog& Dialog);
-  // Name itself, or for a folder every song below it.
-  void AddSongs(const std::string& Name);
   void ReplaceModel(std::vector<std::string> Items);
-  void WriteModel(const std::string& FileName) const;
   void LabelUntitledWhenUnnamed();
-  void HandOut(const std::string& Item, std::string& Name, int& Index, bool& FileMode);
+  std::vector<int> SelectedRows() const;
   void SelectRow(int Row, bool Selected);
   int FocusedRow() const;
   void ExchangeRows(int From, int To);
@@ -163,15 +162,8 @@ class TPlayList : public QWidget {
   IPlayListPlayer& FPlayer;
   IPlayListDetail& FDetail;
   std::unique_ptr<IPlayListCDReader> FCDReader;
-  std::vector<std::string> FItems;
-  std::vector<std::string> FClipBoard;
+  TPlayListModel FModel;
   std::vector<std::string> FDropList;
-  int FCursor = 0;
-  bool FRepeat = false;
-  bool FModified = true;
-  std::string FUndoFile;
-  std::string FUndoFolder;
-  std::string FUndoFiles[2];
   std::string FCDDriveLetter;
   int FCDDeviceID = 0;
   TFileDialogRunner FDialogRunner;

@@ -253,9 +253,11 @@ void TPlaybackController::AddSongs(const std::vector<std::string>& Names) {
 
 void TPlaybackController::ResetPlayer() {
   TOperation Op(*this);
-  FEngine.SetFileName("");
+  // The file is let go only behind a closed output: the chain is never asked to exchange it
+  // under an open one.
   FEngine.Stop();
   FEngine.Close();
+  FEngine.SetFileName("");
   FItems.SetCursor(0);
   FDisplay.ProgressPosition = 0;
   SetLamps(false, false);
@@ -286,6 +288,9 @@ void TPlaybackController::OpenItem(const std::string& Name) {
 void TPlaybackController::PlayMediaFile(const std::string& Name) {
   const TMediaKind Kind = GetMediaKind(Name);
   if (!FPlayRequested) {
+    // Nothing plays here, but the output may still be open (an error stops it and the next
+    // song is loaded from inside that stop): the file is exchanged only behind a closed one.
+    FEngine.Close();
     LoadMediaFile(Kind, Name);
     MMHiTimerTimer();
     return;
