@@ -9,11 +9,13 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "app/BringToFront.h"
 #include "app/CentreOnScreen.h"
 #include "app/HelpPage.h"
 #include "control/FolderSongs.h"
 #include "control/MediaKind.h"
 #include "app/PlayerSpectrum.h"
+#include "app/ShippedLogo.h"
 #include "app/MessageTexts.h"
 #include "dsp/Equalizer.h"
 #include "platform/fs/PrivateFolder.h"
@@ -203,8 +205,12 @@ void TMusicPlayer::ConnectHandlers() {
 
 void TMusicPlayer::FormCreate() {
   FMessageFile = MessageFile();
-  // The Help menu opens the guide from the installation folder; the first start puts it there.
-  if (const std::string Folder = GetInstallFolder(); !Folder.empty()) EnsureHelpPage(Folder);
+  // The Help menu opens the guide from the installation folder; the first start puts it there,
+  // and the logo for songs without a picture.
+  if (const std::string Folder = GetInstallFolder(); !Folder.empty()) {
+    EnsureHelpPage(Folder);
+    EnsureLogo(Folder);
+  }
   SongLabel->setEnabled(false);
   SongLabel->hide();
   JSongLabel->setEnabled(true);
@@ -242,10 +248,7 @@ void TMusicPlayer::FormCreate() {
   CommandLineDetector.start();
 }
 
-std::string TMusicPlayer::LogoPath() const {
-  const std::string Folder = GetInstallFolder();
-  return Folder.empty() ? "tarqlogo.bmp" : Folder + "/tarqlogo.bmp";
-}
+std::string TMusicPlayer::LogoPath() const { return LogoPathIn(GetInstallFolder()); }
 
 void TMusicPlayer::SelectSpectrumStyle(int Style) {
   for (QAction* Item : StyleItems) Item->setChecked(false);
@@ -286,12 +289,16 @@ void TMusicPlayer::btnPLClick() {
   }
 }
 
+void TMusicPlayer::BringBack() {
+  BringToFront(*this);
+  if (btnPL->BitmapIndex() == kPlayListShown) FPlayList.ShowWindow(true);
+}
+
 void TMusicPlayer::PlayListWindowClosed() { btnPL->SetBitmapIndex(kPlayListHidden); }
 
 bool TMusicPlayer::eventFilter(QObject* Watched, QEvent* Event) {
-  // A name too long for the label can still be read in its tooltip.
   if (Watched == JSongLabel && (Event->type() == QEvent::MouseMove || Event->type() == QEvent::Enter))
-    JSongLabel->setToolTip(JSongLabel->text());
+    JSongLabel->setToolTip(SongLabelHint());
   if ((Watched == MMSpectrum1 || Watched == MMPanelFill1) && Event->type() == QEvent::MouseButtonPress) {
     auto* Mouse = static_cast<QMouseEvent*>(Event);
     if (Mouse->button() == Qt::RightButton) {

@@ -77,6 +77,9 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   void MMPanelFill1Click();
   void MinimizeButtonClick();
   void btnPLClick();
+  // Shows the player, and the playlist window when it was open, in front and not minimised (a
+  // second start without a file asks for this).
+  void BringBack();
 
   // The spectrum's style menu: each item sets the display's look and is the one item checked.
   void SpectPopUpPopup();
@@ -212,6 +215,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
 
   void JoinController();
   void Render();
+  QString SongLabelHint() const;
   std::string ShowSongTags(const TSongTags* Tags);
   void ShowPicture(const std::string& Path);
   bool FileIsPresent(const std::string& Path) const;

@@ -75,13 +75,22 @@ void TMusicPlayer::ShowPicture(const std::string& Path) {
   if (FileIsPresent(Path)) FSongImage = QPixmap::fromImage(LoadSongPicture(Path));
 }
 
+// A name too long for the label can be read in its tooltip; after an error the tooltip also says
+// why, and a hover does not take that away.
+QString TMusicPlayer::SongLabelHint() const {
+  const TPlayerDisplay& Shown = FControl->Display();
+  QString Hint = JSongLabel->text();
+  if (!Shown.ErrorReason.empty()) Hint += "\n" + QString::fromStdString(Shown.ErrorReason);
+  return Hint;
+}
+
 // The face shows the controller's state and nothing else.
 void TMusicPlayer::Render() {
   const TPlayerDisplay& Shown = FControl->Display();
   btnPlay->SetBitmapIndex(Shown.PlayLamp ? kPlayLit : kPlayUnlit);
   btnPause->SetBitmapIndex(Shown.PauseLamp ? kPauseLit : kPauseUnlit);
   JSongLabel->setText(QString::fromStdString(Shown.SongLabel));
-  if (!Shown.ErrorReason.empty()) JSongLabel->setToolTip(QString::fromStdString(Shown.ErrorReason));
+  JSongLabel->setToolTip(SongLabelHint());
   CTime->SetCaption(QString::fromStdString(Shown.TimeLine));
   SampleRate->SetCaption(QString::fromStdString(Shown.SampleRate));
   KHZLabel->SetCaption(QString::fromStdString(Shown.KHz));

@@ -51,13 +51,6 @@ std::string CommandLineOf(int Argc, char** Argv) {
   return Text;
 }
 
-void Raise(QWidget& Window) {
-  if (Window.isMinimized()) Window.showNormal();
-  Window.show();
-  Window.raise();
-  Window.activateWindow();
-}
-
 // Serves the components' message queue from the Qt loop. Any thread wakes it by posting it an
 // event, which it never looks at: the queue itself carries everything between the threads.
 class TQueuePump : public QObject {
@@ -93,7 +86,7 @@ int RunFirstCopy(QApplication& App, TSingleInstance& Instance, const std::string
   });
   Player.SetCommandLine(CommandLine);
   Instance.OnHandOver = [&Player](const std::string& Text) {
-    Raise(Player);
+    Player.BringBack();
     if (!Text.empty()) Player.WMCopyData(Text);
   };
   CloseOnSignals(Player);

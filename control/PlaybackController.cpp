@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "control/FailureReason.h"
 #include "control/StreamProbe.h"
 #include "control/TimeText.h"
 #include "dsp/Equalizer.h"
@@ -234,6 +235,7 @@ void TPlaybackController::btnStopClick() {
   TOperation Op(*this);
   SetLamps(false, false);
   SetTimer(false);
+  FDisplay.ErrorReason.clear();
   FStopExpected = true;
   FPlayRequested = false;
   FEngine.Stop();
@@ -313,9 +315,22 @@ void TPlaybackController::PlayMediaFile(const std::string& Name) {
   FEngine.Start();
 }
 
-void TPlaybackController::ShowLoadError(const std::string& Name, const std::string& Why) {
+// The label keeps its fixed text; the reason goes beside it, and nothing of the song that
+// failed stays on the face.
+void TPlaybackController::ShowError(const std::string& Name, const std::string& Reason) {
   FDisplay.SongLabel = "Error Reading " + NamePart(Name) + " or Device is busy.";
-  FDisplay.ErrorReason = Why;
+  FDisplay.ErrorReason = Reason;
+  FDisplay.SampleRate.clear();
+  FDisplay.KHz.clear();
+  FDisplay.Layer.clear();
+  FDisplay.LayerNo.clear();
+  FDisplay.TimeLine = kResetTimeLine;
+  FDisplay.ProgressPosition = 0;
+  FDisplay.ProgressMax = 0;
+}
+
+void TPlaybackController::ShowLoadError(const std::string& Name, const std::string& Why) {
+  ShowError(Name, DescribeFailure(Name, Why, true));
   FPlayRequested = false;
   SetLamps(false, false);
 }
@@ -391,7 +406,6 @@ void TPlaybackController::LoadMediaFile(TMediaKind Kind, const std::string& Name
     return;
   }
   FDisplay.SongLabel = NamePart(FEngine.FileName());
-  FDisplay.ErrorReason.clear();
   FCurrentIndex += 1;
   FDisplay.ProgressMax = FEngine.PlayLength();
   FDisplay.ProgressPosition = FEngine.FilePosition();
@@ -424,7 +438,6 @@ void TPlaybackController::StartCDTrack(bool OnlyAudio) {
 
 void TPlaybackController::PlayCDTrack() {
   FDisplay.SongLabel = CDTrackLabel(FCurrentIndex, FCDDrive);
-  FDisplay.ErrorReason.clear();
   FDisplay.SampleRate = "44";
   FDisplay.KHz = "KHZ";
   FDisplay.Layer = "16-Bit";
@@ -451,6 +464,7 @@ void TPlaybackController::PlayCDTrack() {
 void TPlaybackController::WaveOutStart() {
   TOperation Op(*this);
   SetTimer(true);
+  FDisplay.ErrorReason.clear();
 }
 
 void TPlaybackController::WaveOutStop() {
@@ -465,8 +479,8 @@ void TPlaybackController::WaveOutStop() {
 
 void TPlaybackController::WaveOutError() {
   TOperation Op(*this);
-  FDisplay.SongLabel = "Error Reading " + NamePart(FEngine.FileName()) + " or Device is busy.";
-  FDisplay.ErrorReason = FEngine.ErrorText();
+  const std::string Name = FEngine.FileName();
+  ShowError(Name, DescribeFailure(Name, FEngine.ErrorText(), false));
   FPlayRequested = false;
   FEngine.Stop();
   FEngine.Close();

@@ -164,6 +164,7 @@ class TPlaybackController {
   void ShowWaveLabels(const std::string& Name);
   void ShowMpegLabels(const std::string& Name);
   void ShowCodecLabels(const std::string& Name);
+  void ShowError(const std::string& Name, const std::string& Reason);
   void ShowLoadError(const std::string& Name, const std::string& Why);
   void PassOverUnplayable();
   void PlayCDTrack();

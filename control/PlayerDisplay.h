@@ -8,7 +8,8 @@ struct TPlayerDisplay {
   bool PlayLamp = false;
   bool PauseLamp = false;
   std::string SongLabel = "Tarq Music Player";
-  // Why the last error happened; empty when the label shows no error.
+  // Why the last error happened, in words a user acts on; cleared when a song starts or Stop is
+  // pressed.
   std::string ErrorReason;
   std::string TimeLine = "0:00      0:00";
   // The stream labels: rate, its unit, bits or layer, the layer number.
