@@ -4,9 +4,11 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "app/BringToFront.h"
@@ -14,6 +16,7 @@
 #include "app/HelpPage.h"
 #include "control/FolderSongs.h"
 #include "control/MediaKind.h"
+#include "app/PlayerKeys.h"
 #include "app/PlayerSpectrum.h"
 #include "app/ShippedLogo.h"
 #include "app/MessageTexts.h"
@@ -35,12 +38,22 @@ constexpr const char* kBandHints[kBandCount] = {"64Hz", "260Hz", "1KHz", "2KHz",
 
 constexpr const char* kPlayerTitle = "Tarq Player";
 
+// Notches of 120 eighths of a degree; a fine-grained wheel adds up to whole ones.
+int WheelNotches(QWheelEvent* Event, int& Remainder) {
+  Remainder += Event->angleDelta().y();
+  const int Notches = Remainder / 120;
+  Remainder -= Notches * 120;
+  return Notches;
+}
+
 }  // namespace
 
 TMusicPlayer::TMusicPlayer(IPlayerEngine& Engine, IPlayerPlayList& PlayList, QWidget* Parent)
     : QWidget(Parent), FEngine(Engine), FPlayList(PlayList) {
   setWindowTitle(kPlayerTitle);
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  // The keys reach the face whichever of its controls was clicked last.
+  setFocusPolicy(Qt::StrongFocus);
   // The stored face is taller; everything below this line is helper controls nobody sees.
   setFixedSize(kClientWidth, kClientHeight);
   CentreOnScreen(*this);
@@ -144,6 +157,7 @@ void TMusicPlayer::CreateSoundControls() {
   };
   PlayProgress = Slider(19, 1, {158, 49, 109, 7}, orHorizontal, 0, 0, 0);
   PlayProgress->SetHandCursor(true);
+  PlayProgress->installEventFilter(this);
   PanningControl = Slider(18, 9, {284, 54, 21, 7}, orHorizontal, -16384, 16384, 0);
   VolumeControl = Slider(17, 1, {288, 68, 15, 32}, orVertical, 0, 32768, 16384);
   for (int i = 0; i < kBandCount; ++i) {
@@ -296,7 +310,24 @@ void TMusicPlayer::BringBack() {
 
 void TMusicPlayer::PlayListWindowClosed() { btnPL->SetBitmapIndex(kPlayListHidden); }
 
+bool TMusicPlayer::PlayerKey(int Key, int Modifiers) {
+  return RunPlayerKey(*FControl, Key, Qt::KeyboardModifiers(Modifiers), [this] { btnOpenClick(); });
+}
+
+void TMusicPlayer::keyPressEvent(QKeyEvent* Event) {
+  if (!PlayerKey(Event->key(), Event->modifiers())) QWidget::keyPressEvent(Event);
+}
+
+void TMusicPlayer::wheelEvent(QWheelEvent* Event) {
+  WheelVolume(*FControl, WheelNotches(Event, FWheelRemainder));
+  Event->accept();
+}
+
 bool TMusicPlayer::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == PlayProgress && Event->type() == QEvent::Wheel) {
+    WheelSeek(*FControl, WheelNotches(static_cast<QWheelEvent*>(Event), FWheelRemainder));
+    return true;
+  }
   if (Watched == JSongLabel && (Event->type() == QEvent::MouseMove || Event->type() == QEvent::Enter))
     JSongLabel->setToolTip(SongLabelHint());
   if ((Watched == MMSpectrum1 || Watched == MMPanelFill1) && Event->type() == QEvent::MouseButtonPress) {

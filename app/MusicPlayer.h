@@ -130,6 +130,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   void PlayListWindowClosed() override;
   TDragState& DragState() override { return FDrag; }
   const QFont* DialogFont() const override { return &FontDialogFont; }
+  bool PlayerKey(int Key, int Modifiers) override;
 
   // What the settings file keeps.
   int Volume() const override { return FControl->Volume(); }
@@ -197,6 +198,8 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -225,6 +228,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   IPlayerEngine& FEngine;
   IPlayerPlayList& FPlayList;
   std::unique_ptr<TPlaybackController> FControl;
+  int FWheelRemainder = 0;  // eighths of a degree not yet a whole notch
   bool FFramed = false;
   bool FShutDown = false;
   int FSpectrumStyle = 3;  // bars

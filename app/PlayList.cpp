@@ -13,6 +13,7 @@
 
 #include "control/CDItemName.h"
 #include "control/FolderSongs.h"
+#include "app/PlayerKeys.h"
 #include "control/MediaKind.h"
 #include "playlist/PlayListFile.h"
 #include "control/SongLength.h"
@@ -455,6 +456,47 @@ void TPlayList::DetailClick() {
   FDetail.ShowDetail();
 }
 
+// Delete cuts, Enter plays the focused row, Ctrl+Z and Ctrl+Y undo and redo; the player's own
+// keys work here too, except those the list moves its rows with.
+bool TPlayList::ListBoxKey(const QKeyEvent& Key) {
+  const bool Control = (Key.modifiers() & Qt::ControlModifier) != 0;
+  switch (Key.key()) {
+    case Qt::Key_Delete: btnCutClick(); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: PlayListBoxDblClick(); return true;
+    case Qt::Key_Z:
+      if (!Control) break;
+      UndoStepClick();
+      return true;
+    case Qt::Key_Y:
+      if (!Control) break;
+      RedoClick();
+      return true;
+    default: break;
+  }
+  const bool ModifierAlone = Key.key() == Qt::Key_Control || Key.key() == Qt::Key_Shift ||
+                             Key.key() == Qt::Key_Alt || Key.key() == Qt::Key_Meta;
+  return !ModifierAlone && !IsListNavigationKey(Key.key()) && FPlayer.PlayerKey(Key.key(), Key.modifiers());
+}
+
+void TPlayList::keyPressEvent(QKeyEvent* Event) {
+  if (!ListBoxKey(*Event)) QWidget::keyPressEvent(Event);
+}
+
+void TPlayList::UndoStepClick() {
+  Guarded([&] {
+    FModel.UndoStep();
+    RefreshListBox();
+  });
+}
+
+void TPlayList::RedoClick() {
+  Guarded([&] {
+    FModel.RedoStep();
+    RefreshListBox();
+  });
+}
+
 void TPlayList::closeEvent(QCloseEvent* Event) {
   FPlayer.PlayListWindowClosed();
   QWidget::closeEvent(Event);
@@ -483,11 +525,8 @@ void TPlayList::dropEvent(QDropEvent* Event) {
 }
 
 bool TPlayList::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == PlayListBox && Event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Delete) {
-    btnCutClick();
+  if (Watched == PlayListBox && Event->type() == QEvent::KeyPress && ListBoxKey(*static_cast<QKeyEvent*>(Event)))
     return true;
-  }
   if (Watched == JCurrentPlayListName && Event->type() == QEvent::MouseMove)
     JCurrentPlayListName->setToolTip(JCurrentPlayListName->text());
   return QWidget::eventFilter(Watched, Event);

@@ -35,6 +35,9 @@ class TPlayList : public QWidget {
   void btnCopyClick();
   void btnPasteClick();
   void btnUndoClick();
+  // Ctrl+Z: back before the last change, unless already there; Ctrl+Y: forward again after it.
+  void UndoStepClick();
+  void RedoClick();
   void btnUpClick();
   void btnDownClick();
   void btnRepeatClick();
@@ -131,6 +134,7 @@ class TPlayList : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
@@ -156,6 +160,7 @@ class TPlayList : public QWidget {
   void SelectRow(int Row, bool Selected);
   int FocusedRow() const;
   void ExchangeRows(int From, int To);
+  bool ListBoxKey(const QKeyEvent& Key);
   std::optional<int64_t> ItemLength(const std::string& Item);
   QString RowText(int Row, const std::string& Item);
 

@@ -100,6 +100,7 @@ void TPlayListModel::SaveUndoSnapshot() {
   if (FUndoFile.empty()) FUndoFile = FUndoFiles[0];
   WriteTo(FUndoFile);
   FModified = true;
+  FUndone = false;
 }
 
 void TPlayListModel::AddSongs(const std::string& Name) {
@@ -154,16 +155,22 @@ void TPlayListModel::Undo() {
     std::vector<std::string> Items = ReadPlayListFile(Other);
     FUndoFile = Other;
     Replace(std::move(Items));
+    FUndone = !FUndone;
   } else {
     std::vector<std::string> Items = ReadPlayListFile(FUndoFiles[Current]);
     WriteTo(Other);
     Replace(std::move(Items));
     FModified = false;
+    FUndone = true;
   }
 }
 
-void TPlayListModel::Redo() {
-  if (!FModified) Undo();
+void TPlayListModel::UndoStep() {
+  if (!FUndone) Undo();
+}
+
+void TPlayListModel::RedoStep() {
+  if (FUndone) Undo();
 }
 
 void TPlayListModel::Exchange(int Row, int Other) {
@@ -196,7 +203,7 @@ void TPlayListModel::Replace(std::vector<std::string> Items) {
 void TPlayListModel::Clear() {
   FItems.clear();
   FCursor = 0;
-  FUndoFile.clear();
+  ForgetUndo();
 }
 
 void TPlayListModel::WriteTo(const std::string& FileName) const { WritePlayListFile(FileName, FItems); }

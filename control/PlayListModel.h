@@ -43,10 +43,13 @@ class TPlayListModel {
   void Copy(std::vector<int> Rows);
   // The clipboard goes in after Row (-1: at the top), in clipboard order.
   void Paste(int AfterRow);
-  // Back to the list before the last change; pressed again, forward to the list after it.
+  // Back to the list before the last change; pressed again, forward to the list after it (the
+  // Undo button).
   void Undo();
-  // Forward again after an Undo; nothing when the last command was not an Undo.
-  void Redo();
+  // Back to the list before the last change, unless that is the list shown (Ctrl+Z).
+  void UndoStep();
+  // Forward to the list after the change an undo took back; nothing otherwise (Ctrl+Y).
+  void RedoStep();
   bool CanUndo() const { return !FUndoFile.empty(); }
   void Exchange(int Row, int Other);
   void Reverse();
@@ -58,7 +61,10 @@ class TPlayListModel {
   void Replace(std::vector<std::string> Items);
   // Empties the list; the cursor returns to the top and undo forgets its snapshots.
   void Clear();
-  void ForgetUndo() { FUndoFile.clear(); }
+  void ForgetUndo() {
+    FUndoFile.clear();
+    FUndone = false;
+  }
   void WriteTo(const std::string& FileName) const;
 
   // Told which rows to mark or unmark as items are handed out.
@@ -78,4 +84,5 @@ class TPlayListModel {
   std::string FUndoFolder;
   std::string FUndoFiles[2];
   std::string FUndoFile;  // empty, or one of FUndoFiles: the list before the last change
+  bool FUndone = false;   // the list shown is the one before the last change
 };

@@ -524,3 +524,25 @@ TEST_F(PlayListTest, ClosingTellsThePlayerAndTheNameLabelHintsItsText) {
 }
 
 }  // namespace
+
+TEST_F(PlayListTest, KeysInTheListPlayCutUndoRedoAndPassThePlayersOnesOn) {
+  Fill({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
+  QWidget* Box = List->PlayListBox;
+  Focus(1);
+  QTest::keyClick(Box, Qt::Key_Return);
+  EXPECT_EQ(Player.NextClicks, 1);
+  EXPECT_EQ(List->Cursor(), 1) << "Enter plays the focused row";
+  Select({0});
+  QTest::keyClick(Box, Qt::Key_Delete);
+  EXPECT_EQ(List->Items(), (std::vector<std::string>{"/m/b.mp3", "/m/c.mp3"}));
+  QTest::keyClick(Box, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(List->Items(), (std::vector<std::string>{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"}));
+  QTest::keyClick(Box, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(List->Items(), (std::vector<std::string>{"/m/b.mp3", "/m/c.mp3"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1. b.mp3", "2. c.mp3"}));
+  QTest::keyClick(Box, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(List->Items().size(), 2u) << "nothing to redo twice";
+  QTest::keyClick(Box, Qt::Key_B);
+  QTest::keyClick(Box, Qt::Key_Down);
+  EXPECT_EQ(Player.PlayerKeys, std::vector<int>{Qt::Key_B}) << "the list keeps its own moving keys";
+}

@@ -190,7 +190,9 @@ TEST_F(PlayerWithPlayListTest, BothWindowsComeBackAfterMinimize) {
     EXPECT_TRUE(List->isVisible());
     EXPECT_FALSE(List->isMinimized());
     EXPECT_EQ(Player->btnPL->BitmapIndex(), kPlayListShown);
-    if (std::string(Way) == "a second start") EXPECT_FALSE(Player->isMinimized());
+    if (std::string(Way) == "a second start") {
+      EXPECT_FALSE(Player->isMinimized());
+    }
   }
 }
 

@@ -79,14 +79,21 @@ TEST(PlayListModelTest, CutPasteAndUndoToggleBetweenTheTwoLists) {
   ASSERT_TRUE(Model.Cut({2, 1}));
   EXPECT_EQ(Model.ClipBoard(), (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(Model.Items(), (std::vector<std::string>{"a", "d"}));
-  Model.Redo();
+  Model.RedoStep();
   EXPECT_EQ(Model.Items(), (std::vector<std::string>{"a", "d"})) << "nothing to redo before an undo";
   Model.Undo();
   EXPECT_EQ(Model.Items(), (std::vector<std::string>{"a", "b", "c", "d"}));
-  Model.Redo();
-  EXPECT_EQ(Model.Items(), (std::vector<std::string>{"a", "d"}));
   Model.Undo();
+  EXPECT_EQ(Model.Items(), (std::vector<std::string>{"a", "d"})) << "the button: a second undo redoes";
+  Model.UndoStep();
   EXPECT_EQ(Model.Items(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  Model.UndoStep();
+  EXPECT_EQ(Model.Items(), (std::vector<std::string>{"a", "b", "c", "d"})) << "Ctrl+Z twice stays back";
+  Model.RedoStep();
+  EXPECT_EQ(Model.Items(), (std::vector<std::string>{"a", "d"}));
+  Model.RedoStep();
+  EXPECT_EQ(Model.Items(), (std::vector<std::string>{"a", "d"})) << "Ctrl+Y twice stays forward";
+  Model.UndoStep();
 
   Model.Paste(0);
   EXPECT_EQ(Model.Items(), (std::vector<std::string>{"a", "b", "c", "b", "c", "d"}));
