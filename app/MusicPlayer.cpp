@@ -28,6 +28,7 @@
 #include "app/settings/SongFont.h"
 #include "app/settings/SpectrumStyle.h"
 #include "app/tags/SongTag.h"
+#include "app/tags/SongTagFields.h"
 #include "dsp/Volume.h"
 #include "engine/Errors.h"
 
@@ -246,18 +247,7 @@ void TMusicPlayer::FormCreate() {
   PlayerOpenDialog.DefaultExt = "mp3";
   PlayerOpenDialog.MultiSelect = true;
   FDialogRunner = [this](TFileDialog& Dialog) { return RunQtFileDialog(this, Dialog); };
-  FReadTags = [](const std::string& Name, TSongTags& Tags) {
-    // A file without a readable tag still plays; its fields stay empty.
-    const TSongTagResult Read = ReadSongTag(Name);
-    if (!Read.Ok) return true;
-    Tags.HasTitle = Read.Tag.Title.has_value();
-    Tags.Title = Read.Tag.Title.value_or("");
-    Tags.HasPicture = Read.Tag.HasPicture;
-    Tags.Picture = Read.Tag.PictureData;
-    Tags.Comment = Read.Tag.Comment.value_or("");
-    Tags.Lyrics = Read.Tag.Lyrics.value_or("");
-    return true;
-  };
+  FReadTags = ReadSongTagFields;
   FPictureFolder = MakePrivateFolder("tarq-picture");
   CommandLineDetector.start();
 }

@@ -14,7 +14,9 @@
 #include "control/CDItemName.h"
 #include "control/FolderSongs.h"
 #include "app/PlayerKeys.h"
+#include "app/tags/SongTagFields.h"
 #include "control/MediaKind.h"
+#include "control/TimeText.h"
 #include "playlist/PlayListFile.h"
 #include "control/SongLength.h"
 
@@ -54,8 +56,11 @@ TPlayList::TPlayList(IPlayListPlayer& Player, IPlayListDetail& Detail, std::uniq
       FDetail(Detail),
       FCDReader(CDReader ? std::move(CDReader) : std::make_unique<TNoCDDrive>()),
       FSongLength(SongLengthMs),
+      FReadTags(ReadSongTagFields),
       FClock(CalendarSeconds) {
   FModel.OnSelectRow = [this](int Row, bool Selected) { SelectRow(Row, Selected); };
+  FDetailsTimer.setInterval(0);
+  QObject::connect(&FDetailsTimer, &QTimer::timeout, this, [this] { ReadSomeDetails(); });
   FModel.FocusedRow = [this] { return FocusedRow(); };
   FReportError = [this](const std::string& Text) {
     QMessageBox::critical(this, "Tarq Player", QString::fromStdString(Text));
@@ -89,6 +94,7 @@ void TPlayList::ConnectHandlers() {
   on(btnUndo, &TPlayList::btnUndoClick);
   QObject::connect(Detail, &QPushButton::clicked, this, [this] { DetailClick(); });
   QObject::connect(PlayListBox, &QListWidget::itemDoubleClicked, this, [this] { PlayListBoxDblClick(); });
+  QObject::connect(PlayListBox, &QListWidget::itemSelectionChanged, this, [this] { ShowTimes(); });
   PlayListBox->installEventFilter(this);
   JCurrentPlayListName->installEventFilter(this);
 }
@@ -129,10 +135,7 @@ void TPlayList::SelectRow(int Row, bool Selected) {
 }
 
 QString TPlayList::RowText(int Row, const std::string& Item) {
-  if (!IsCDItemText(Item)) {
-    const std::string_view name = FileNamePart(Item);
-    return QString::number(Row) + ". " + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-  }
+  if (!IsCDItemText(Item)) return QString::number(Row) + ". " + QString::fromStdString(RowCaption(Item, FDetails.Find(Item)));
   const char drive = CDItemDrive(Item);
   if (!IsDriveLetter(FCDDriveLetter) || FCDDriveLetter[0] != drive) SelectDrive(drive);
   return QString("%1. Track %2 (%3:\\) ").arg(Row).arg(CDItemTrackNumber(Item)).arg(QChar(drive));
@@ -145,7 +148,66 @@ void TPlayList::RefreshListBox() {
   PlayListBox->setUpdatesEnabled(false);
   PlayListBox->clear();
   PlayListBox->addItems(rows);
+  ShowRowDetails();
   PlayListBox->setUpdatesEnabled(true);
+  ShowTimes();
+  if (FDetails.Pending() && !FDetailsTimer.isActive()) FDetailsTimer.start();
+}
+
+// Tags for files, TITLE and PERFORMER for cue sheet tracks; CD tracks only their length.
+TItemDetails TPlayList::ReadItemDetails(const std::string& Item) {
+  if (IsCDItemText(Item)) return {"", "", ItemLength(Item)};
+  if (std::optional<TItemDetails> Cue = ReadCueItemDetails(Item)) return *Cue;
+  TItemDetails Details;
+  if (FReadTags) {
+    TSongTags Tags;
+    if (FReadTags(Item, Tags) && Tags.HasTitle) {
+      Details.Title = Tags.Title;
+      Details.Artist = Tags.Artist;
+    }
+  }
+  Details.LengthMs = FSongLength(Item);
+  return Details;
+}
+
+// A handful per pass keeps the window answering while a long list fills in.
+void TPlayList::ReadSomeDetails() {
+  constexpr int kPerPass = 16;
+  if (!FDetails.ReadSome(kPerPass)) FDetailsTimer.stop();
+  ShowRowDetails();
+  ShowTimes();
+}
+
+void TPlayList::ShowRowDetails() {
+  for (int i = 0; i < PlayListBox->count() && i < ItemCount(); ++i) {
+    const std::string& Item = Items()[i];
+    const TItemDetails* Details = FDetails.Find(Item);
+    if (Details == nullptr) continue;
+    QListWidgetItem* Row = PlayListBox->item(i);
+    if (!IsCDItemText(Item)) {
+      const QString Text = QString::number(i + 1) + ". " + QString::fromStdString(RowCaption(Item, Details));
+      if (Row->text() != Text) Row->setText(Text);
+    }
+    const QString Length = Details->LengthMs ? QString::fromStdString(PlayerTimeText(*Details->LengthMs)) : QString();
+    if (Row->data(kRowLengthRole).toString() != Length) Row->setData(kRowLengthRole, Length);
+  }
+}
+
+namespace {
+
+// "+" when some length is not known (yet).
+QString TotalText(const TTotalLength& Total) {
+  return QString::fromStdString(PlayerTimeText(static_cast<int32_t>(Total.Ms))) + (Total.Complete ? "" : "+");
+}
+
+}  // namespace
+
+void TPlayList::ShowTimes() {
+  std::vector<std::string> Selected;
+  for (int Row : SelectedRows())
+    if (Row < ItemCount()) Selected.push_back(Items()[Row]);
+  SelectedTime->SetCaption(TotalText(FDetails.Total(Selected)));
+  TotalTime->SetCaption(TotalText(FDetails.Total(Items())));
 }
 
 void TPlayList::ExchangeRows(int From, int To) {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -13,13 +14,18 @@
 #include <vector>
 
 #include "app/FileDialog.h"
+#include "control/ItemDetails.h"
 #include "control/PlayListModel.h"
 #include "control/PlayListOrder.h"
+#include "control/SongTags.h"
 #include "app/PlayListPeers.h"
 #include "skin/BitmapButton.h"
 #include "skin/BitmapLabel.h"
 #include "skin/BitmapList.h"
 #include "skin/PanelFill.h"
+
+// A row's song length, as the row's right-hand text.
+constexpr int kRowLengthRole = Qt::UserRole + 1;
 
 class TPlayList : public QWidget {
  public:
@@ -94,6 +100,8 @@ class TPlayList : public QWidget {
   void SetDialogRunner(TFileDialogRunner Runner) { FDialogRunner = std::move(Runner); }
   void SetErrorReporter(std::function<void(const std::string&)> Reporter) { FReportError = std::move(Reporter); }
   void SetSongLengths(TSongLengthFn LengthOf) { FSongLength = std::move(LengthOf); }
+  // Where the rows' artists and titles come from.
+  void SetTagReader(TSongTagReader Reader) { FReadTags = std::move(Reader); }
   void SetClock(TSecondsClock Clock) { FClock = std::move(Clock); }
 
   TMMBitmapList MMBitmapList1;
@@ -128,6 +136,8 @@ class TPlayList : public QWidget {
   TMMBitmapButton* btnUndo;
   TMMPanelFill* SelectedTimePanel;
   TMMPanelFill* TotalTimePanel;
+  TMMBitmapLabel* SelectedTime;
+  TMMBitmapLabel* TotalTime;
   TFileDialog OpenDialog;
   TFileDialog SaveDialog;
   TFileDialog AddFileDialog;
@@ -163,16 +173,24 @@ class TPlayList : public QWidget {
   bool ListBoxKey(const QKeyEvent& Key);
   std::optional<int64_t> ItemLength(const std::string& Item);
   QString RowText(int Row, const std::string& Item);
+  TItemDetails ReadItemDetails(const std::string& Item);
+  // Reads a few rows' artists, titles and lengths from the event loop, and shows them.
+  void ReadSomeDetails();
+  void ShowRowDetails();
+  void ShowTimes();
 
   IPlayListPlayer& FPlayer;
   IPlayListDetail& FDetail;
   std::unique_ptr<IPlayListCDReader> FCDReader;
   TPlayListModel FModel;
+  TItemDetailsCache FDetails{[this](const std::string& Item) { return ReadItemDetails(Item); }};
+  QTimer FDetailsTimer;
   std::vector<std::string> FDropList;
   std::string FCDDriveLetter;
   int FCDDeviceID = 0;
   TFileDialogRunner FDialogRunner;
   std::function<void(const std::string&)> FReportError;
   TSongLengthFn FSongLength;
+  TSongTagReader FReadTags;
   TSecondsClock FClock;
 };

@@ -1,4 +1,5 @@
 // The playlist window's controls, placed and dressed as the window is stored.
+#include <QPainter>
 #include <QPalette>
 #include <QStyledItemDelegate>
 #include <array>
@@ -17,11 +18,28 @@ constexpr int kFaceTile = 1;
 constexpr int kPanelTile = 18;
 constexpr int kRepeatOff = 0;
 
-class TFixedRowHeight : public QStyledItemDelegate {
+// Rows of a fixed height, with the song's length (kRowLengthRole) at the right edge and the
+// caption cut short before it.
+class TPlayListRow : public QStyledItemDelegate {
  public:
-  TFixedRowHeight(int Height, QObject* Parent) : QStyledItemDelegate(Parent), FHeight(Height) {}
+  TPlayListRow(int Height, QObject* Parent) : QStyledItemDelegate(Parent), FHeight(Height) {}
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
     return QSize(QStyledItemDelegate::sizeHint(Option, Index).width(), FHeight);
+  }
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    const QString Length = Index.data(kRowLengthRole).toString();
+    QStyleOptionViewItem Caption = Option;
+    const int LengthWidth = Length.isEmpty() ? 0 : Option.fontMetrics.horizontalAdvance(Length) + 8;
+    Caption.rect.setRight(Option.rect.right() - LengthWidth);
+    Painter->fillRect(Option.rect, Option.state & QStyle::State_Selected ? Option.palette.highlight()
+                                                                          : Option.palette.base());
+    QStyledItemDelegate::paint(Painter, Caption, Index);
+    if (Length.isEmpty()) return;
+    Painter->save();
+    Painter->setPen(Option.palette.color(Option.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                : QPalette::Text));
+    Painter->drawText(Option.rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, Length);
+    Painter->restore();
   }
 
  private:
@@ -103,7 +121,7 @@ void TPlayList::CreateControls() {
   PlayListBox->setGeometry(5, 192, 380, 135);
   PlayListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
   PlayListBox->setUniformItemSizes(true);
-  PlayListBox->setItemDelegate(new TFixedRowHeight(18, PlayListBox));
+  PlayListBox->setItemDelegate(new TPlayListRow(18, PlayListBox));
   GreenOnBlack(PlayListBox);
 
   Panel2 = Panel(this, &MMBitmapList1, QRect(5, 332, 380, 20));
@@ -152,13 +170,16 @@ void TPlayList::CreateEditPanel() {
 }
 
 void TPlayList::CreateTimePanels() {
-  // Below the visible area as well; nothing fills them with durations.
-  SelectedTimePanel = Panel(this, &MMBitmapList1, QRect(200, 400, 185, 14));
+  // In the free place right of the edit panel, so that users see them.
+  SelectedTimePanel = Panel(this, &MMBitmapList1, QRect(186, 356, 168, 14));
   TimeLabel(SelectedTimePanel, 4, "Selected Time:");
-  TimeLabel(SelectedTimePanel, 90, "0:00");
+  SelectedTime = TimeLabel(SelectedTimePanel, 90, "0:00");
+  SelectedTime->SetBounds(90, 4, 5 * 14, 6);
   SelectedTimePanel->setToolTip("Selected song duration");
-  TotalTimePanel = Panel(this, &MMBitmapList1, QRect(200, 416, 185, 14));
+  TotalTimePanel = Panel(this, &MMBitmapList1, QRect(186, 372, 168, 14));
   TimeLabel(TotalTimePanel, 4, "Total Time:");
+  TotalTime = TimeLabel(TotalTimePanel, 90, "0:00");
+  TotalTime->SetBounds(90, 4, 5 * 14, 6);
   TotalTimePanel->setToolTip("Whole play list duration");
 }
 
