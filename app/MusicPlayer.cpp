@@ -142,6 +142,8 @@ void TMusicPlayer::CreateControls() {
   commandLine->setGeometry(8, 130, 200, 16);
   DropList = new QListWidget(this);
   DropList->setGeometry(8, 150, 200, 60);
+  // Out of sight, it must not take the keyboard from the face (it would eat the player's keys).
+  DropList->setFocusPolicy(Qt::NoFocus);
 }
 
 void TMusicPlayer::CreateSpectrum() {

@@ -206,8 +206,8 @@ void TPlayList::ShowTimes() {
   std::vector<std::string> Selected;
   for (int Row : SelectedRows())
     if (Row < ItemCount()) Selected.push_back(Items()[Row]);
-  SelectedTime->SetCaption(TotalText(FDetails.Total(Selected)));
-  TotalTime->SetCaption(TotalText(FDetails.Total(Items())));
+  SelectedTime->setText(TotalText(FDetails.Total(Selected)));
+  TotalTime->setText(TotalText(FDetails.Total(Items())));
 }
 
 void TPlayList::ExchangeRows(int From, int To) {

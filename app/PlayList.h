@@ -136,8 +136,8 @@ class TPlayList : public QWidget {
   TMMBitmapButton* btnUndo;
   TMMPanelFill* SelectedTimePanel;
   TMMPanelFill* TotalTimePanel;
-  TMMBitmapLabel* SelectedTime;
-  TMMBitmapLabel* TotalTime;
+  QLabel* SelectedTime;
+  QLabel* TotalTime;
   TFileDialog OpenDialog;
   TFileDialog SaveDialog;
   TFileDialog AddFileDialog;

@@ -3,7 +3,6 @@
 #include <QPalette>
 #include <QStyledItemDelegate>
 #include <array>
-#include <cstring>
 
 #include "app/CentreOnScreen.h"
 #include "app/DefaultMessages.h"
@@ -71,11 +70,21 @@ TMMBitmapButton* Button(QWidget* Parent, TMMBitmapList* List, int Bitmap, QRect 
   return button;
 }
 
-// A bitmap label showing Caption, on the player's font once the player lends it one.
-TMMBitmapLabel* TimeLabel(QWidget* Parent, int Left, const char* Caption) {
-  auto* label = new TMMBitmapLabel(Parent);
-  label->SetBounds(Left, 4, 5 * static_cast<int>(strlen(Caption)), 6);
-  label->SetCaption(Caption);
+void GreenText(QLabel* Label) {
+  QPalette palette = Label->palette();
+  palette.setColor(QPalette::WindowText, Qt::green);
+  Label->setPalette(palette);
+}
+
+// Green text on the panel, as the list's name; the panels are too low for the bitmap font's
+// labels to be read, and the player's bitmap font is not the playlist window's.
+QLabel* TimeLabel(QWidget* Parent, int Left, int Width, const char* Caption) {
+  auto* label = new QLabel(Caption, Parent);
+  label->setGeometry(Left, 0, Width, 14);
+  QFont font = label->font();
+  font.setPixelSize(10);
+  label->setFont(font);
+  GreenText(label);
   return label;
 }
 
@@ -130,11 +139,7 @@ void TPlayList::CreateControls() {
   JCurrentPlayListName = new QLabel(Panel2);
   JCurrentPlayListName->setGeometry(70, 2, 304, 16);
   JCurrentPlayListName->setMouseTracking(true);
-  for (QLabel* label : {PlayListLabel, JCurrentPlayListName}) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::green);
-    label->setPalette(palette);
-  }
+  for (QLabel* label : {PlayListLabel, JCurrentPlayListName}) GreenText(label);
 
   CreateEditPanel();
   btnUp = Button(this, &MMBitmapList1, 16, QRect(360, 356, 22, 10), nullptr);
@@ -172,14 +177,12 @@ void TPlayList::CreateEditPanel() {
 void TPlayList::CreateTimePanels() {
   // In the free place right of the edit panel, so that users see them.
   SelectedTimePanel = Panel(this, &MMBitmapList1, QRect(186, 356, 168, 14));
-  TimeLabel(SelectedTimePanel, 4, "Selected Time:");
-  SelectedTime = TimeLabel(SelectedTimePanel, 90, "0:00");
-  SelectedTime->SetBounds(90, 4, 5 * 14, 6);
+  TimeLabel(SelectedTimePanel, 4, 84, "Selected Time:");
+  SelectedTime = TimeLabel(SelectedTimePanel, 90, 74, "0:00");
   SelectedTimePanel->setToolTip("Selected song duration");
   TotalTimePanel = Panel(this, &MMBitmapList1, QRect(186, 372, 168, 14));
-  TimeLabel(TotalTimePanel, 4, "Total Time:");
-  TotalTime = TimeLabel(TotalTimePanel, 90, "0:00");
-  TotalTime->SetBounds(90, 4, 5 * 14, 6);
+  TimeLabel(TotalTimePanel, 4, 84, "Total Time:");
+  TotalTime = TimeLabel(TotalTimePanel, 90, 74, "0:00");
   TotalTimePanel->setToolTip("Whole play list duration");
 }
 

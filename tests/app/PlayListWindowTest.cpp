@@ -580,9 +580,9 @@ TEST_F(PlayListTest, RowsShowArtistTitleAndLengthReadLazilyWithTheTotals) {
   EXPECT_EQ(Rows()[2], "3. untagged.mp3");
   EXPECT_EQ(List->PlayListBox->item(0)->data(kRowLengthRole).toString(), "1:01");
   EXPECT_EQ(List->PlayListBox->item(1)->data(kRowLengthRole).toString(), "");
-  EXPECT_EQ(List->TotalTime->Caption(), "16:55:39+") << "999 known lengths, one unknown";
+  EXPECT_EQ(List->TotalTime->text().toStdString(), "16:55:39+") << "999 known lengths, one unknown";
   Select({0, 2});
-  EXPECT_EQ(List->SelectedTime->Caption(), "2:02");
+  EXPECT_EQ(List->SelectedTime->text().toStdString(), "2:02");
   Fill({"/m/a.mp3"});
   QTest::qWait(50);
   EXPECT_EQ(TagsRead, 1000) << "a song's details are read once";

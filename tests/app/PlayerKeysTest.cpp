@@ -51,7 +51,11 @@ TEST_P(PlayerKeysTest, KeyRunsItsCommand) {
   if (Case.From != Stopped) Player->btnPlayClick();
   if (Case.From == PausedFirst) Player->btnPauseClick();
   Engine.Position = 20000;
-  QTest::keyClick(Player.get(), static_cast<Qt::Key>(Case.Key), Case.Modifiers);
+  // Where the window system would deliver it: the widget with the focus in the active window.
+  Player->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Player.get()));
+  QWidget* Focused = QApplication::focusWidget();
+  QTest::keyClick(Focused != nullptr ? Focused : Player.get(), static_cast<Qt::Key>(Case.Key), Case.Modifiers);
   EXPECT_EQ(Player->Controller().PlaybackStatus(), Case.Status);
   EXPECT_EQ(std::string(FileNamePart(Engine.FileName())), Case.File);
   if (Case.Position >= 0) EXPECT_EQ(Engine.Position, Case.Position);
