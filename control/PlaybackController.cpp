@@ -162,6 +162,15 @@ void TPlaybackController::ReWire(bool OldFileMode) {
   }
 }
 
+// The chain follows the item's kind; a name handed out opens, the end of the list resets.
+void TPlaybackController::OpenOrReset(const std::string& Name, bool OldFileMode) {
+  ReWire(OldFileMode);
+  if (IsItemName(Name))
+    OpenItem(Name);
+  else
+    ResetPlayer();
+}
+
 void TPlaybackController::btnPlayClick() {
   TOperation Op(*this);
   if (FDisplay.PlayLamp) return;
@@ -190,11 +199,7 @@ void TPlaybackController::btnNextClick() {
     FItems.GetNextItem(Name, FCurrentIndex, FFileMode, FCDDrive);
   }
   if (FEngine.Playing() || FEngine.Paused()) FStopExpected = true;
-  ReWire(OldFileMode);
-  if (IsItemName(Name))
-    OpenItem(Name);
-  else
-    ResetPlayer();
+  OpenOrReset(Name, OldFileMode);
   FStopExpected = false;
 }
 
@@ -209,11 +214,7 @@ void TPlaybackController::btnPreviousClick() {
          !FileIsPresent(Name))
     FItems.GetPreviousItem(Name, FCurrentIndex, FFileMode, FCDDrive);
   FStopExpected = true;
-  ReWire(OldFileMode);
-  if (IsItemName(Name))
-    OpenItem(Name);
-  else
-    ResetPlayer();
+  OpenOrReset(Name, OldFileMode);
   // The output's stop comes inside the calls above. Left set, it would swallow the end of the
   // song that a Previous on a paused song resumes, and the player would stay lit in silence.
   FStopExpected = false;

@@ -158,6 +158,7 @@ class TPlaybackController {
   void Mark(unsigned Changes) { FPending |= Changes; }
 
   void ReWire(bool OldFileMode);
+  void OpenOrReset(const std::string& Name, bool OldFileMode);
   void OpenItem(const std::string& Name);
   void PlayMediaFile(const std::string& Name);
   void LoadMediaFile(TMediaKind Kind, const std::string& Name);

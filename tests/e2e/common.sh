@@ -45,3 +45,22 @@ ini_value() {  # section, key of the settings file
   tr -d '\r' <"$TARQ_PLAYER_HOME/player.ini" |
     awk -v s="[$1]" -v k="$2" '$0 == s { on = 1; next } /^\[/ { on = 0 } on && index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }'
 }
+
+# A settings folder and a runtime folder of the session's own, and the capture device in $work.
+# The running player is found through the session's runtime folder; a private one keeps players
+# of other tests and sessions on this machine from taking the hand-over or holding the lock.
+private_player_session() {
+  export TARQ_PLAYER_HOME="$work/home"
+  export XDG_RUNTIME_DIR="$work/run"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  capture="$work/captured.wav"
+  export TARQ_AUDIO_DEVICE="capture:$capture"
+}
+
+# $work/tone.wav: 30 s at 440 Hz and 30 s at 880 Hz, long enough to outlast a test, whose
+# second half tells a seek.
+make_two_tones() {
+  sox -n -r 44100 -c 2 -b 16 "$work/low.wav" synth 30 sine 440 gain -6 2>/dev/null
+  sox -n -r 44100 -c 2 -b 16 "$work/high.wav" synth 30 sine 880 gain -6 2>/dev/null
+  sox "$work/low.wav" "$work/high.wav" "$work/tone.wav"
+}

@@ -48,16 +48,8 @@ saved_list_is() { [ "$(saved_list)" = "$1" ]; }
 
 # A clean settings folder; a tone of 30 s at 440 Hz and 30 s at 880 Hz, long enough to outlast
 # the test, whose second half tells a seek; a tagged MP3 for the detail window.
-export TARQ_PLAYER_HOME="$work/home"
-# The running player is found through the session's runtime folder; a private one keeps players
-# of other tests and sessions on this machine from taking the hand-over or holding the lock.
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-capture="$work/captured.wav"
-export TARQ_AUDIO_DEVICE="capture:$capture"
-sox -n -r 44100 -c 2 -b 16 "$work/low.wav" synth 30 sine 440 gain -6 2>/dev/null
-sox -n -r 44100 -c 2 -b 16 "$work/high.wav" synth 30 sine 880 gain -6 2>/dev/null
-sox "$work/low.wav" "$work/high.wav" "$work/tone.wav"
+private_player_session
+make_two_tones
 lame --quiet -b 128 --tt "Test Title" --ta "Tarq Test Artist" --tv "TXXX=Artist Email=artist@example.org" \
   --tv "WOAR=http://example.org/artist" --tv "TXXX=Mood=2" "$work/low.wav" "$work/song.mp3"
 

@@ -18,14 +18,8 @@ trap '[ -n "$pid" ] && xs_stop_pid "$pid"; kill $wm 2>/dev/null; xs_stop_xvfb; r
 xs_eventually 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' ||
   { echo "SKIP: the window manager did not start"; exit 77; }
 
-export TARQ_PLAYER_HOME="$work/home"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-capture="$work/captured.wav"
-export TARQ_AUDIO_DEVICE="capture:$capture"
-sox -n -r 44100 -c 2 -b 16 "$work/low.wav" synth 30 sine 440 gain -6 2>/dev/null
-sox -n -r 44100 -c 2 -b 16 "$work/high.wav" synth 30 sine 880 gain -6 2>/dev/null
-sox "$work/low.wav" "$work/high.wav" "$work/tone.wav"
+private_player_session
+make_two_tones
 sox -n -r 44100 -c 2 -b 16 "$work/short.wav" synth 1 sine 440 gain -6 2>/dev/null
 
 start() {  # arguments of the player
