@@ -4,42 +4,49 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
+#include <QWheelEvent>
 #include <filesystem>
 
+#include "app/BringToFront.h"
 #include "app/CentreOnScreen.h"
 #include "app/CommandLineItems.h"
 #include "app/HelpPage.h"
-#include "app/FolderSongs.h"
-#include "app/MediaKind.h"
+#include "control/FolderSongs.h"
+#include "control/MediaKind.h"
+#include "app/PlayerKeys.h"
 #include "app/PlayerSpectrum.h"
+#include "app/ShippedLogo.h"
 #include "app/MessageTexts.h"
 #include "dsp/Equalizer.h"
 #include "platform/fs/PrivateFolder.h"
 #include "platform/shell/InstallFolder.h"
 #include "skin/SkinArtwork.h"
-#include "app/StreamProbe.h"
 #include "app/Tooltips.h"
 #include "app/settings/SongFont.h"
 #include "app/settings/SpectrumStyle.h"
 #include "app/tags/SongTag.h"
+#include "app/tags/SongTagFields.h"
 #include "dsp/Volume.h"
 #include "engine/Errors.h"
 
 namespace {
 
-// Band edges in hertz and the hint of each band's slider.
-struct TBand {
-  float f1, f2;
-  const char* Hint;
-};
-constexpr TBand kBands[7] = {{0, 64, "64Hz"},        {64, 260, "260Hz"},     {260, 1000, "1KHz"},
-                             {1000, 2000, "2KHz"},   {2000, 4000, "4KHz"},   {4000, 8300, "8.3KHz"},
-                             {8300, 16500, "16.5KHz"}};
+// The hint of each band's slider, band 0 to band 6.
+constexpr const char* kBandHints[kBandCount] = {"64Hz", "260Hz", "1KHz", "2KHz", "4KHz", "8.3KHz", "16.5KHz"};
 
 constexpr const char* kPlayerTitle = "Tarq Player";
+
+// Notches of 120 eighths of a degree; a fine-grained wheel adds up to whole ones.
+int WheelNotches(QWheelEvent* Event, int& Remainder) {
+  Remainder += Event->angleDelta().y();
+  const int Notches = Remainder / 120;
+  Remainder -= Notches * 120;
+  return Notches;
+}
 
 }  // namespace
 
@@ -47,24 +54,27 @@ TMusicPlayer::TMusicPlayer(IPlayerEngine& Engine, IPlayerPlayList& PlayList, QWi
     : QWidget(Parent), FEngine(Engine), FPlayList(PlayList) {
   setWindowTitle(kPlayerTitle);
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  // The keys reach the face whichever of its controls was clicked last.
+  setFocusPolicy(Qt::StrongFocus);
   // The stored face is taller; everything below this line is helper controls nobody sees.
   setFixedSize(kClientWidth, kClientHeight);
   CentreOnScreen(*this);
   MMBitmapList2.LoadFromBytes(PlayerSkinStream());
-  FProbe = std::make_unique<TStreamProbe>();
   CreateControls();
   CreateSoundControls();
+  FControl = std::make_unique<TPlaybackController>(Engine, PlayList);
   ConnectHandlers();
   FormCreate();
+  JoinController();
+  Render();
   // Rewriting the tag of the song under the output would pull the data from under the decoder.
-  SetPlayingFileQuery([this](const std::string& Name) { return IsPlayingFile(Name); });
+  SetPlayingFileQuery([this](const std::string& Name) { return FControl->IsPlayingFile(Name); });
 }
 
 TMusicPlayer::~TMusicPlayer() {
-  // The chain may outlive the window and still report a stop while it winds down.
-  FEngine.OnStart = nullptr;
-  FEngine.OnStop = nullptr;
-  FEngine.OnError = nullptr;
+  // The chain may outlive the window and still report a stop while it winds down: the controller
+  // lets go of its events before the face goes.
+  FControl.reset();
   FEngine.SetSpectrum(nullptr);
   FPlayList.OnWindowClosed = nullptr;
   SetPlayingFileQuery(nullptr);
@@ -133,6 +143,8 @@ void TMusicPlayer::CreateControls() {
   commandLine->setGeometry(8, 130, 200, 16);
   DropList = new QListWidget(this);
   DropList->setGeometry(8, 150, 200, 60);
+  // Out of sight, it must not take the keyboard from the face (it would eat the player's keys).
+  DropList->setFocusPolicy(Qt::NoFocus);
 }
 
 void TMusicPlayer::CreateSpectrum() {
@@ -149,12 +161,13 @@ void TMusicPlayer::CreateSoundControls() {
   };
   PlayProgress = Slider(19, 1, {158, 49, 109, 7}, orHorizontal, 0, 0, 0);
   PlayProgress->SetHandCursor(true);
+  PlayProgress->installEventFilter(this);
   PanningControl = Slider(18, 9, {284, 54, 21, 7}, orHorizontal, -16384, 16384, 0);
   VolumeControl = Slider(17, 1, {288, 68, 15, 32}, orVertical, 0, 32768, 16384);
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < kBandCount; ++i) {
     BandSliders[i] = Slider(20, 10, {186 + 10 * i, 63, 10, 35}, orVertical, -16, 16, 0);
     BandSliders[i]->SetTransparentColor(clBlack);
-    BandSliders[i]->setToolTip(kBands[i].Hint);
+    BandSliders[i]->setToolTip(kBandHints[i]);
   }
   MMBitmapLabel11 = MakeLabel({167, 64}, "+16");
   MMBitmapLabel11->setToolTip("Increase all");
@@ -205,16 +218,17 @@ void TMusicPlayer::ConnectHandlers() {
   CommandLineDetector.setInterval(50);
   CommandLineDetector.setSingleShot(true);
   QObject::connect(&CommandLineDetector, &QTimer::timeout, [this] { ProcessCommandLine(); });
-  FEngine.OnStart = [this] { WaveOutStart(); };
-  FEngine.OnStop = [this] { WaveOutStop(); };
-  FEngine.OnError = [this] { WaveOutError(); };
   FPlayList.OnWindowClosed = [this] { PlayListWindowClosed(); };
 }
 
 void TMusicPlayer::FormCreate() {
   FMessageFile = MessageFile();
-  // The Help menu opens the guide from the installation folder; the first start puts it there.
-  if (const std::string Folder = GetInstallFolder(); !Folder.empty()) EnsureHelpPage(Folder);
+  // The Help menu opens the guide from the installation folder; the first start puts it there,
+  // and the logo for songs without a picture.
+  if (const std::string Folder = GetInstallFolder(); !Folder.empty()) {
+    EnsureHelpPage(Folder);
+    EnsureLogo(Folder);
+  }
   SongLabel->setEnabled(false);
   SongLabel->hide();
   JSongLabel->setEnabled(true);
@@ -224,13 +238,6 @@ void TMusicPlayer::FormCreate() {
                 {"min", MinimizeButton}, {"close", KillButton}});
   FontDialogFont = ToQFont(LoadFontSettings(FMessageFile));
   JSongLabel->setFont(FontDialogFont);
-  TMMEQFilterList& Filters = FEngine.EQ().Filters();
-  for (const TBand& Band : kBands) Filters.Add(Band.f1, Band.f2, 0.0f);
-  FEngine.TrackVolume().SetVolume(VolumeControl->Position());
-  FEngine.TrackVolume().SetPanning(PanningControl->Position());
-  const std::string Drive = FEngine.DriveLetter();
-  if (Drive.size() == 1) FStartDrive = Drive[0];
-  FCDDrive = FStartDrive;
   FEngine.SetSpectrum(FSpectrumFeed);
   setAcceptDrops(true);
   PlayerOpenDialog.Kind = fdOpen;
@@ -243,35 +250,12 @@ void TMusicPlayer::FormCreate() {
   PlayerOpenDialog.DefaultExt = "mp3";
   PlayerOpenDialog.MultiSelect = true;
   FDialogRunner = [this](TFileDialog& Dialog) { return RunQtFileDialog(this, Dialog); };
-  FReadTags = [](const std::string& Name, TSongTags& Tags) {
-    // A file without a readable tag still plays; its fields stay empty.
-    const TSongTagResult Read = ReadSongTag(Name);
-    if (!Read.Ok) return true;
-    Tags.HasTitle = Read.Tag.Title.has_value();
-    Tags.Title = Read.Tag.Title.value_or("");
-    Tags.HasPicture = Read.Tag.HasPicture;
-    Tags.Picture = Read.Tag.PictureData;
-    Tags.Comment = Read.Tag.Comment.value_or("");
-    Tags.Lyrics = Read.Tag.Lyrics.value_or("");
-    return true;
-  };
+  FReadTags = ReadSongTagFields;
   FPictureFolder = MakePrivateFolder("tarq-picture");
   CommandLineDetector.start();
 }
 
-std::string TMusicPlayer::LogoPath() const {
-  const std::string Folder = GetInstallFolder();
-  return Folder.empty() ? "tarqlogo.bmp" : Folder + "/tarqlogo.bmp";
-}
-
-bool TMusicPlayer::IsPlayingFile(const std::string& Name) const {
-  if (!FFileMode || !(FEngine.Playing() || FEngine.Paused())) return false;
-  const std::string Current = FEngine.FileName();
-  if (Current.empty()) return false;
-  std::error_code Error;
-  // Another spelling of the same path, or a link to it, is the same song.
-  return Current == Name || std::filesystem::equivalent(Current, Name, Error);
-}
+std::string TMusicPlayer::LogoPath() const { return LogoPathIn(GetInstallFolder()); }
 
 void TMusicPlayer::SelectSpectrumStyle(int Style) {
   for (QAction* Item : StyleItems) Item->setChecked(false);
@@ -312,12 +296,33 @@ void TMusicPlayer::btnPLClick() {
   }
 }
 
+void TMusicPlayer::BringBack() {
+  BringToFront(*this);
+  if (btnPL->BitmapIndex() == kPlayListShown) FPlayList.ShowWindow(true);
+}
+
 void TMusicPlayer::PlayListWindowClosed() { btnPL->SetBitmapIndex(kPlayListHidden); }
 
+bool TMusicPlayer::PlayerKey(int Key, int Modifiers) {
+  return RunPlayerKey(*FControl, Key, Qt::KeyboardModifiers(Modifiers), [this] { btnOpenClick(); });
+}
+
+void TMusicPlayer::keyPressEvent(QKeyEvent* Event) {
+  if (!PlayerKey(Event->key(), Event->modifiers())) QWidget::keyPressEvent(Event);
+}
+
+void TMusicPlayer::wheelEvent(QWheelEvent* Event) {
+  WheelVolume(*FControl, WheelNotches(Event, FWheelRemainder));
+  Event->accept();
+}
+
 bool TMusicPlayer::eventFilter(QObject* Watched, QEvent* Event) {
-  // A name too long for the label can still be read in its tooltip.
+  if (Watched == PlayProgress && Event->type() == QEvent::Wheel) {
+    WheelSeek(*FControl, WheelNotches(static_cast<QWheelEvent*>(Event), FWheelRemainder));
+    return true;
+  }
   if (Watched == JSongLabel && (Event->type() == QEvent::MouseMove || Event->type() == QEvent::Enter))
-    JSongLabel->setToolTip(JSongLabel->text());
+    JSongLabel->setToolTip(SongLabelHint());
   if ((Watched == MMSpectrum1 || Watched == MMPanelFill1) && Event->type() == QEvent::MouseButtonPress) {
     auto* Mouse = static_cast<QMouseEvent*>(Event);
     if (Mouse->button() == Qt::RightButton) {
@@ -374,14 +379,10 @@ void TMusicPlayer::WMCopyData(const std::vector<std::string>& Names) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FPlayList.AddDroppedFiles(Names);
   QApplication::restoreOverrideCursor();
-  if (FPlayRequested || FPlayList.ItemCount() == 0) return;
-  FPlayRequested = true;
+  if (FPlayList.ItemCount() == 0) return;
   // The first name handed over plays. A playlist among them replaces the list, which then
   // plays from its last item, as a single handed-over name always did.
-  const int First = FirstAppended(Before, FPlayList.PlayListItems()).value_or(FPlayList.ItemCount() - 1);
-  FPlayList.SetCursor(First);
-  FCurrentIndex = First;
-  btnNextClick();
+  FControl->PlayAddedFrom(FirstAppended(Before, FPlayList.PlayListItems()).value_or(FPlayList.ItemCount() - 1));
 }
 
 void TMusicPlayer::WMDropFiles(const std::vector<std::string>& Names) {
@@ -397,15 +398,12 @@ void TMusicPlayer::WMDropFiles(const std::vector<std::string>& Names) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FPlayList.AddDroppedFiles(Kept);
   QApplication::restoreOverrideCursor();
-  if (FPlayRequested) return;
+  if (FControl->PlayRequested()) return;
   if (OldCount == 0) {
     btnPlayClick();
     return;
   }
-  FPlayRequested = true;
-  FPlayList.SetCursor(OldCount);
-  FCurrentIndex = OldCount;
-  btnNextClick();
+  FControl->PlayAddedFrom(OldCount);
 }
 
 void TMusicPlayer::dragEnterEvent(QDragEnterEvent* Event) {
@@ -426,15 +424,6 @@ std::vector<std::string> TMusicPlayer::DroppedNames() const {
   return Names;
 }
 
-void TMusicPlayer::StopForNewPlayList() {
-  FStopExpected = true;
-  FEngine.Stop();
-  FEngine.Close();
-  FStopExpected = false;
-  FEngine.SetFileName("");
-  FCurrentIndex = 0;
-}
-
 void TMusicPlayer::KillForm() { close(); }
 
 void TMusicPlayer::closeEvent(QCloseEvent* Event) {
@@ -448,12 +437,7 @@ void TMusicPlayer::closeEvent(QCloseEvent* Event) {
 
 void TMusicPlayer::Shutdown() {
   FShutDown = true;
-  FPlayRequested = false;
-  SongTrackTimer.stop();
-  FStopExpected = true;
-  FEngine.Stop();
-  FEngine.Close();
-  FEngine.CloseDevice();
+  FControl->Shutdown();
   if (FQuit)
     FQuit();
   else

@@ -13,10 +13,11 @@
 
 #include "app/FileDialog.h"
 #include "app/PlayListPeers.h"
-#include "app/MediaKind.h"
+#include "control/MediaKind.h"
 #include "app/PlayerPeers.h"
 #include "app/settings/PlayerSettings.h"
-#include "app/SongTags.h"
+#include "control/PlaybackController.h"
+#include "control/SongTags.h"
 #include "app/WindowDrag.h"
 #include "skin/BitmapButton.h"
 #include "skin/BitmapLabel.h"
@@ -24,7 +25,6 @@
 #include "skin/BitmapSlider.h"
 #include "skin/PanelFill.h"
 
-class TStreamProbe;
 class TMMDisplayFeed;
 
 // Play and Pause show their state in their bitmap.
@@ -78,6 +78,9 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   void MMPanelFill1Click();
   void MinimizeButtonClick();
   void btnPLClick();
+  // Shows the player, and the playlist window when it was open, in front and not minimised (a
+  // second start without a file asks for this).
+  void BringBack();
 
   // The spectrum's style menu: each item sets the display's look and is the one item checked.
   void SpectPopUpPopup();
@@ -111,31 +114,32 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   void SetQuit(std::function<void()> Quit) { FQuit = std::move(Quit); }
 
   // What the playlist window asks of the player.
-  void SetCDDrive(char Letter) override { FCDDrive = Letter; }
-  int CurrentIndex() const override { return FCurrentIndex; }
-  void SetCurrentIndex(int Value) override { FCurrentIndex = Value; }
-  bool PlayRequested() const override { return FPlayRequested; }
-  void SetPlayRequested(bool Value) override { FPlayRequested = Value; }
-  bool StopExpected() const override { return FStopExpected; }
-  void SetStopExpected(bool Value) override { FStopExpected = Value; }
+  void SetCDDrive(char Letter) override { FControl->SetCDDrive(Letter); }
+  int CurrentIndex() const override { return FControl->CurrentIndex(); }
+  void SetCurrentIndex(int Value) override { FControl->SetCurrentIndex(Value); }
+  bool PlayRequested() const override { return FControl->PlayRequested(); }
+  void SetPlayRequested(bool Value) override { FControl->SetPlayRequested(Value); }
+  bool StopExpected() const override { return FControl->StopExpected(); }
+  void SetStopExpected(bool Value) override { FControl->SetStopExpected(Value); }
   void StopClick() override { btnStopClick(); }
   void NextClick() override { btnNextClick(); }
-  void StopForNewPlayList() override;
-  void SetSongLabel(const std::string& Text) override { JSongLabel->setText(QString::fromStdString(Text)); }
+  void StopForNewPlayList() override { FControl->StopForNewPlayList(); }
+  void SetSongLabel(const std::string& Text) override { FControl->SetSongLabel(Text); }
   std::string CommandLineText() const override { return commandLine->text().toStdString(); }
   std::vector<std::string> OpenDialogFiles() const override { return PlayerOpenDialog.Files; }
   std::vector<std::string> DroppedNames() const override;
   void PlayListWindowClosed() override;
   TDragState& DragState() override { return FDrag; }
   const QFont* DialogFont() const override { return &FontDialogFont; }
+  bool PlayerKey(int Key, int Modifiers) override;
 
   // What the settings file keeps.
-  int Volume() const override { return VolumeControl->Position(); }
-  void SetVolume(int Value) override { VolumeControl->SetPosition(Value); }
-  int Balance() const override { return PanningControl->Position(); }
-  void SetBalance(int Value) override { PanningControl->SetPosition(Value); }
-  int BandGain(int Band) const override { return BandSliders.at(Band)->Position(); }
-  void SetBandGain(int Band, int Gain) override { BandSliders.at(Band)->SetPosition(Gain); }
+  int Volume() const override { return FControl->Volume(); }
+  void SetVolume(int Value) override { FControl->SetVolume(Value); }
+  int Balance() const override { return FControl->Balance(); }
+  void SetBalance(int Value) override { FControl->SetBalance(Value); }
+  int BandGain(int Band) const override { return FControl->BandGain(Band); }
+  void SetBandGain(int Band, int Gain) override { FControl->SetBandGain(Band, Gain); }
   int SpectrumStyle() const override { return FSpectrumStyle; }
   void SelectSpectrumStyle(int Style) override;
   void RunTDS() override { TDSClick(); }
@@ -144,10 +148,11 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   std::string PlayListName() const override { return FPlayList.PlayListName(); }
   std::vector<std::string> PlayListItems() const override { return FPlayList.PlayListItems(); }
 
-  // State.
-  bool FileMode() const { return FFileMode; }
-  char CDDrive() const { return FCDDrive; }
-  bool TimerSuspended() const { return FTimerSuspended; }
+  // State: the controller's; keys and desktop remotes drive the player through it.
+  TPlaybackController& Controller() { return *FControl; }
+  bool FileMode() const { return FControl->FileMode(); }
+  char CDDrive() const { return FControl->CDDrive(); }
+  bool TimerSuspended() const { return FControl->Display().TimerSuspended; }
   bool Framed() const { return FFramed; }
   const std::string& PictureFolder() const { return FPictureFolder; }
 
@@ -194,6 +199,8 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -210,43 +217,21 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   TMMBitmapButton* MakeButton(int Index, QRect Where, const char* Hint);
   TMMBitmapLabel* MakeLabel(QPoint At, const QString& Caption);
 
-  void OpenItem(const std::string& Name);
-  bool ShowSongTags(const std::string& Name);
+  void JoinController();
+  void Render();
+  QString SongLabelHint() const;
+  std::string ShowSongTags(const TSongTags* Tags);
   void ShowPicture(const std::string& Path);
-  void PlayMediaFile(const std::string& Name);
-  void LoadMediaFile(TMediaKind Kind, const std::string& Name);
-  void ShowWaveLabels(const std::string& Name);
-  void ShowMpegLabels(const std::string& Name);
-  void ShowCodecLabels(const std::string& Name);
-  void PassOverUnplayable();
-  void PlayCDTrack();
-  void SelectCDDrive();
-  void ResetPlayer();
-  void SetPlayLamp(bool On);
-  void SetPauseLamp(bool On);
-  void ReWire(bool OldFileMode);
-  void StartCDTrack(bool OnlyAudio);
-  void ShowLoadError(const std::string& Name, const std::string& Why);
-  bool FileIsPresent(const std::string& Name) const;
-  bool IsPlayingFile(const std::string& Name) const;
+  bool FileIsPresent(const std::string& Path) const;
   std::string LogoPath() const;
-  void RestoreSongLabel();
-  void ApplyBandGains();
   void Shutdown();
   void AddCommandLineItems();
   void ShowNotValidMedia();
 
   IPlayerEngine& FEngine;
   IPlayerPlayList& FPlayList;
-  std::unique_ptr<TStreamProbe> FProbe;
-  bool FFileMode = true;
-  bool FPlayRequested = false;
-  bool FStopExpected = false;
-  int FCurrentIndex = 0;
-  int FUnplayableInARow = 0;  // songs passed over since the last one that played
-  char FCDDrive = 'D';
-  char FStartDrive = 'D';
-  bool FTimerSuspended = false;
+  std::unique_ptr<TPlaybackController> FControl;
+  int FWheelRemainder = 0;  // eighths of a degree not yet a whole notch
   bool FFramed = false;
   bool FShutDown = false;
   int FSpectrumStyle = 3;  // bars

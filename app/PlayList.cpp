@@ -11,16 +11,17 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/CDItemName.h"
-#include "app/FolderSongs.h"
-#include "app/MediaKind.h"
+#include "control/CDItemName.h"
+#include "control/FolderSongs.h"
+#include "app/PlayerKeys.h"
+#include "app/tags/SongTagFields.h"
+#include "control/MediaKind.h"
+#include "control/TimeText.h"
 #include "playlist/PlayListFile.h"
-#include "app/SongLength.h"
-#include "platform/fs/PrivateFolder.h"
+#include "control/SongLength.h"
 
 namespace {
 
-constexpr const char* kEndOfList = "0";
 constexpr int kRepeatOff = 0;
 constexpr int kRepeatOn = 17;
 
@@ -55,12 +56,12 @@ TPlayList::TPlayList(IPlayListPlayer& Player, IPlayListDetail& Detail, std::uniq
       FDetail(Detail),
       FCDReader(CDReader ? std::move(CDReader) : std::make_unique<TNoCDDrive>()),
       FSongLength(SongLengthMs),
+      FReadTags(ReadSongTagFields),
       FClock(CalendarSeconds) {
-  FUndoFolder = MakePrivateFolder("tarq-player-undo");
-  if (!FUndoFolder.empty()) {
-    FUndoFiles[0] = FUndoFolder + "/undo0.pl";
-    FUndoFiles[1] = FUndoFolder + "/undo1.pl";
-  }
+  FModel.OnSelectRow = [this](int Row, bool Selected) { SelectRow(Row, Selected); };
+  FDetailsTimer.setInterval(0);
+  QObject::connect(&FDetailsTimer, &QTimer::timeout, this, [this] { ReadSomeDetails(); });
+  FModel.FocusedRow = [this] { return FocusedRow(); };
   FReportError = [this](const std::string& Text) {
     QMessageBox::critical(this, "Tarq Player", QString::fromStdString(Text));
   };
@@ -69,7 +70,7 @@ TPlayList::TPlayList(IPlayListPlayer& Player, IPlayListDetail& Detail, std::uniq
   FormCreate();
 }
 
-TPlayList::~TPlayList() { RemovePrivateFolder(FUndoFolder); }
+TPlayList::~TPlayList() = default;
 
 void TPlayList::ConnectHandlers() {
   const auto on = [this](TMMBitmapButton* Button, void (TPlayList::*Handler)()) {
@@ -93,6 +94,7 @@ void TPlayList::ConnectHandlers() {
   on(btnUndo, &TPlayList::btnUndoClick);
   QObject::connect(Detail, &QPushButton::clicked, this, [this] { DetailClick(); });
   QObject::connect(PlayListBox, &QListWidget::itemDoubleClicked, this, [this] { PlayListBoxDblClick(); });
+  QObject::connect(PlayListBox, &QListWidget::itemSelectionChanged, this, [this] { ShowTimes(); });
   PlayListBox->installEventFilter(this);
   JCurrentPlayListName->installEventFilter(this);
 }
@@ -113,10 +115,8 @@ bool TPlayList::RunDialog(TFileDialog& Dialog) {
   return FDialogRunner ? FDialogRunner(Dialog) : RunQtFileDialog(this, Dialog);
 }
 
-void TPlayList::WriteModel(const std::string& FileName) const { WritePlayListFile(FileName, FItems); }
-
 void TPlayList::ReplaceModel(std::vector<std::string> Items) {
-  FItems = std::move(Items);
+  FModel.Replace(std::move(Items));
   RefreshListBox();
 }
 
@@ -124,12 +124,7 @@ void TPlayList::LabelUntitledWhenUnnamed() {
   if (SaveDialog.FileName.empty()) SetPlayListName("Untitled");
 }
 
-void TPlayList::SaveUndoSnapshot() {
-  if (FUndoFolder.empty()) throw EPlayListFileError("There is no folder to keep the undo files in.");
-  if (FUndoFile.empty()) FUndoFile = FUndoFiles[0];
-  WriteModel(FUndoFile);
-  FModified = true;
-}
+void TPlayList::SaveUndoSnapshot() { FModel.SaveUndoSnapshot(); }
 
 // ---- Rows ---------------------------------------------------------------------------------------
 
@@ -140,10 +135,7 @@ void TPlayList::SelectRow(int Row, bool Selected) {
 }
 
 QString TPlayList::RowText(int Row, const std::string& Item) {
-  if (!IsCDItemText(Item)) {
-    const std::string_view name = FileNamePart(Item);
-    return QString::number(Row) + ". " + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-  }
+  if (!IsCDItemText(Item)) return QString::number(Row) + ". " + QString::fromStdString(RowCaption(Item, FDetails.Find(Item)));
   const char drive = CDItemDrive(Item);
   if (!IsDriveLetter(FCDDriveLetter) || FCDDriveLetter[0] != drive) SelectDrive(drive);
   return QString("%1. Track %2 (%3:\\) ").arg(Row).arg(CDItemTrackNumber(Item)).arg(QChar(drive));
@@ -152,15 +144,74 @@ QString TPlayList::RowText(int Row, const std::string& Item) {
 void TPlayList::RefreshListBox() {
   QStringList rows;
   rows.reserve(ItemCount());
-  for (int i = 0; i < ItemCount(); ++i) rows << RowText(i + 1, FItems[i]);
+  for (int i = 0; i < ItemCount(); ++i) rows << RowText(i + 1, Items()[i]);
   PlayListBox->setUpdatesEnabled(false);
   PlayListBox->clear();
   PlayListBox->addItems(rows);
+  ShowRowDetails();
   PlayListBox->setUpdatesEnabled(true);
+  ShowTimes();
+  if (FDetails.Pending() && !FDetailsTimer.isActive()) FDetailsTimer.start();
+}
+
+// Tags for files, TITLE and PERFORMER for cue sheet tracks; CD tracks only their length.
+TItemDetails TPlayList::ReadItemDetails(const std::string& Item) {
+  if (IsCDItemText(Item)) return {"", "", ItemLength(Item)};
+  if (std::optional<TItemDetails> Cue = ReadCueItemDetails(Item)) return *Cue;
+  TItemDetails Details;
+  if (FReadTags) {
+    TSongTags Tags;
+    if (FReadTags(Item, Tags) && Tags.HasTitle) {
+      Details.Title = Tags.Title;
+      Details.Artist = Tags.Artist;
+    }
+  }
+  Details.LengthMs = FSongLength(Item);
+  return Details;
+}
+
+// A handful per pass keeps the window answering while a long list fills in.
+void TPlayList::ReadSomeDetails() {
+  constexpr int kPerPass = 16;
+  if (!FDetails.ReadSome(kPerPass)) FDetailsTimer.stop();
+  ShowRowDetails();
+  ShowTimes();
+}
+
+void TPlayList::ShowRowDetails() {
+  for (int i = 0; i < PlayListBox->count() && i < ItemCount(); ++i) {
+    const std::string& Item = Items()[i];
+    const TItemDetails* Details = FDetails.Find(Item);
+    if (Details == nullptr) continue;
+    QListWidgetItem* Row = PlayListBox->item(i);
+    if (!IsCDItemText(Item)) {
+      const QString Text = QString::number(i + 1) + ". " + QString::fromStdString(RowCaption(Item, Details));
+      if (Row->text() != Text) Row->setText(Text);
+    }
+    const QString Length = Details->LengthMs ? QString::fromStdString(PlayerTimeText(*Details->LengthMs)) : QString();
+    if (Row->data(kRowLengthRole).toString() != Length) Row->setData(kRowLengthRole, Length);
+  }
+}
+
+namespace {
+
+// "+" when some length is not known (yet).
+QString TotalText(const TTotalLength& Total) {
+  return QString::fromStdString(PlayerTimeText(static_cast<int32_t>(Total.Ms))) + (Total.Complete ? "" : "+");
+}
+
+}  // namespace
+
+void TPlayList::ShowTimes() {
+  std::vector<std::string> Selected;
+  for (int Row : SelectedRows())
+    if (Row < ItemCount()) Selected.push_back(Items()[Row]);
+  SelectedTime->setText(TotalText(FDetails.Total(Selected)));
+  TotalTime->setText(TotalText(FDetails.Total(Items())));
 }
 
 void TPlayList::ExchangeRows(int From, int To) {
-  std::swap(FItems[From], FItems[To]);
+  FModel.Exchange(From, To);
   QListWidgetItem* from = PlayListBox->item(From);
   QListWidgetItem* to = PlayListBox->item(To);
   const QString text = from->text();
@@ -175,67 +226,22 @@ void TPlayList::ExchangeRows(int From, int To) {
 
 // ---- Hand-out to the player ---------------------------------------------------------------------
 
-void TPlayList::HandOut(const std::string& Item, std::string& Name, int& Index, bool& FileMode) {
-  Name = Item;
-  Index = FCursor;
-  FileMode = !IsCDItemText(Item);
-  if (!FileMode) {
-    FPlayer.SetCDDrive(CDItemDrive(Item));
-    Index = CDItemTrackIndex(Item);
-  }
-}
-
 void TPlayList::GetNextItem(std::string& Name, int& Index, bool& FileMode) {
-  SelectRow(FocusedRow(), false);
-  const int n = ItemCount();
-  if (FCursor < n || FRepeat) {
-    if (n == 0) return;
-    FCursor = ((FCursor % n) + n) % n;
-    if (FCursor > 0) {
-      SelectRow(FCursor - 1, false);
-      SelectRow(FCursor, true);
-    } else {
-      SelectRow(n - 1, false);
-      SelectRow(0, true);
-    }
-    HandOut(FItems[FCursor], Name, Index, FileMode);
-    FCursor += 1;
-  } else {
-    Name = kEndOfList;
-    Index = 0;
-  }
+  char Drive = 0;
+  FModel.GetNextItem(Name, Index, FileMode, Drive);
+  if (!FileMode) FPlayer.SetCDDrive(Drive);
 }
 
 void TPlayList::GetPreviousItem(std::string& Name, int& Index, bool& FileMode) {
-  SelectRow(FocusedRow(), false);
-  const int c = FCursor;
-  const int n = ItemCount();
-  if ((c > 1 || FRepeat) && n > 0) {
-    FCursor = c - 2;
-    if (FCursor == -1) {
-      FCursor = n - 1;
-      SelectRow(FCursor, true);
-      SelectRow(0, false);
-    } else {
-      if (FCursor == -2) FCursor = n - 2;
-      // A one-item list, or a cursor left behind by a shorter list, still gives a real item.
-      FCursor = std::clamp(FCursor, 0, n - 1);
-      SelectRow(FCursor, true);
-      SelectRow(FCursor + 1, false);
-    }
-    HandOut(FItems[FCursor], Name, Index, FileMode);
-    FCursor += 1;
-    if (FRepeat) FCursor %= n;
-  } else {
-    Name = kEndOfList;
-    Index = -1;
-  }
+  char Drive = 0;
+  FModel.GetPreviousItem(Name, Index, FileMode, Drive);
+  if (!FileMode) FPlayer.SetCDDrive(Drive);
 }
 
 void TPlayList::SyncCursorToFocus() {
   // With no focused row playback starts at the top.
   const int row = std::max(FocusedRow(), 0);
-  FCursor = row;
+  FModel.SetCursor(row);
   FPlayer.SetCurrentIndex(row);
 }
 
@@ -248,24 +254,15 @@ void TPlayList::btnAddClick() {
 void TPlayList::AddDialogFiles(bool FromPlayer) {
   Guarded([&] {
     SaveUndoSnapshot();
-    for (const std::string& name : FromPlayer ? FPlayer.OpenDialogFiles() : AddFileDialog.Files) AddSongs(name);
+    for (const std::string& name : FromPlayer ? FPlayer.OpenDialogFiles() : AddFileDialog.Files) FModel.AddSongs(name);
     RefreshListBox();
     if (!FromPlayer) LabelUntitledWhenUnnamed();
   });
 }
 
-void TPlayList::AddSongs(const std::string& Name) {
-  if (!IsFolder(Name)) {
-    FItems.push_back(Name);
-    return;
-  }
-  const std::vector<std::string> songs = SongsInFolder(Name);
-  FItems.insert(FItems.end(), songs.begin(), songs.end());
-}
-
 void TPlayList::AddCommandLineFile() {
-  AddSongs(FPlayer.CommandLineText());
-  FModified = true;
+  FModel.AddSongs(FPlayer.CommandLineText());
+  FModel.MarkModified();
   RefreshListBox();
   LabelUntitledWhenUnnamed();
 }
@@ -280,7 +277,7 @@ void TPlayList::AddDroppedFiles(int Count, bool FromPlaylistWindow) {
         OpenDialog.FileName = names[i];
         OpenPlayList(false);
       } else {
-        AddSongs(names[i]);
+        FModel.AddSongs(names[i]);
       }
     }
     RefreshListBox();
@@ -298,33 +295,15 @@ void TPlayList::WMDropFiles(const std::vector<std::string>& Names) {
 
 // ---- Editing ------------------------------------------------------------------------------------
 
-namespace {
-
-std::vector<int> SelectedRows(const QListWidget& Box) {
+std::vector<int> TPlayList::SelectedRows() const {
   std::vector<int> rows;
-  for (const QModelIndex& index : Box.selectionModel()->selectedIndexes()) rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
+  for (const QModelIndex& index : PlayListBox->selectionModel()->selectedIndexes()) rows.push_back(index.row());
   return rows;
 }
 
-}  // namespace
-
 void TPlayList::btnCutClick() {
   Guarded([&] {
-    const std::vector<int> rows = SelectedRows(*PlayListBox);
-    if (!rows.empty()) {
-      SaveUndoSnapshot();
-      FClipBoard.clear();
-      std::vector<std::string> kept;
-      kept.reserve(FItems.size() - rows.size());
-      size_t next = 0;
-      for (int i = 0; i < ItemCount(); ++i) {
-        const bool cut = next < rows.size() && rows[next] == i;
-        (cut ? FClipBoard : kept).push_back(std::move(FItems[i]));
-        next += cut;
-      }
-      ReplaceModel(std::move(kept));
-    }
+    if (FModel.Cut(SelectedRows())) RefreshListBox();
     if (PlayListBox->count() == 0) {
       SetPlayListName(SaveDialog.FileName);
       FPlayer.SetSongLabel("Empty Play List!");
@@ -332,39 +311,21 @@ void TPlayList::btnCutClick() {
   });
 }
 
-void TPlayList::btnCopyClick() {
-  const std::vector<int> rows = SelectedRows(*PlayListBox);
-  if (rows.empty()) return;
-  FClipBoard.clear();
-  for (int row : rows) FClipBoard.push_back(FItems[row]);
-}
+void TPlayList::btnCopyClick() { FModel.Copy(SelectedRows()); }
 
 void TPlayList::btnPasteClick() {
-  if (FClipBoard.empty()) return;
+  if (ClipBoard().empty()) return;
   Guarded([&] {
-    SaveUndoSnapshot();
-    const int at = std::clamp(FocusedRow() + 1, 0, ItemCount());
-    FItems.insert(FItems.begin() + at, FClipBoard.begin(), FClipBoard.end());
+    FModel.Paste(FocusedRow());
     RefreshListBox();
   });
 }
 
 void TPlayList::btnUndoClick() {
-  if (FUndoFile.empty()) return;
   Guarded([&] {
-    const int current = FUndoFile == FUndoFiles[0] ? 0 : 1;
-    const std::string& other = FUndoFiles[1 - current];
-    if (!FModified) {
-      // Redo: the state the last undo left behind.
-      std::vector<std::string> items = ReadPlayListFile(other);
-      FUndoFile = other;
-      ReplaceModel(std::move(items));
-    } else {
-      std::vector<std::string> items = ReadPlayListFile(FUndoFiles[current]);
-      WriteModel(other);
-      ReplaceModel(std::move(items));
-      FModified = false;
-    }
+    if (!FModel.CanUndo()) return;
+    FModel.Undo();
+    RefreshListBox();
   });
 }
 
@@ -382,10 +343,10 @@ void TPlayList::btnDownClick() {
 
 void TPlayList::btnRepeatClick() {
   if (btnRepeat->BitmapIndex() == kRepeatOff) {
-    FRepeat = true;
+    FModel.SetRepeat(true);
     btnRepeat->SetBitmapIndex(kRepeatOn);
   } else if (btnRepeat->BitmapIndex() == kRepeatOn) {
-    FRepeat = false;
+    FModel.SetRepeat(false);
     btnRepeat->SetBitmapIndex(kRepeatOff);
   }
 }
@@ -394,25 +355,25 @@ void TPlayList::btnRepeatClick() {
 
 void TPlayList::btnRandomOrderClick() {
   TWaitCursor wait;
-  if (PlayListBox->count() > 1) ShuffleItems(FItems, FClock);
+  FModel.Shuffle(FClock);
   RefreshListBox();
 }
 
 void TPlayList::btnReverseOrderClick() {
   TWaitCursor wait;
-  ReverseItems(FItems);
+  FModel.Reverse();
   RefreshListBox();
 }
 
 void TPlayList::btnNameOrderClick() {
   TWaitCursor wait;
-  SortByName(FItems);
+  FModel.SortByName();
   RefreshListBox();
 }
 
 void TPlayList::btnLengthClick() {
   TWaitCursor wait;
-  SortByLength(FItems, [this](const std::string& Item) { return ItemLength(Item); });
+  FModel.SortByLength([this](const std::string& Item) { return ItemLength(Item); });
   RefreshListBox();
 }
 
@@ -430,22 +391,21 @@ std::optional<int64_t> TPlayList::ItemLength(const std::string& Item) {
 
 void TPlayList::ClearList() {
   PlayListBox->clear();
-  FItems.clear();
-  FCursor = 0;
+  FModel.Clear();
   OpenDialog.FileName.clear();
   SaveDialog.FileName.clear();
-  FUndoFile.clear();
 }
 
 void TPlayList::btnNewClick() {
   const bool stopExpected = FPlayer.StopExpected();
   FPlayer.StopClick();
   FPlayer.SetStopExpected(stopExpected);
+  // The cursor stays where it was.
   PlayListBox->clear();
-  FItems.clear();
+  FModel.Replace({});
+  FModel.ForgetUndo();
   OpenDialog.FileName.clear();
   SaveDialog.FileName.clear();
-  FUndoFile.clear();
 }
 
 bool TPlayList::LoadModel(const std::string& FileName) {
@@ -469,7 +429,7 @@ bool TPlayList::OpenPlayList(bool FromCommandLine) {
     // programs no longer read. Such a list is saved under a name the user chooses.
     SaveDialog.FileName = IsOwnPlayListFormat(name) ? name : "";
     OpenDialog.FileName.clear();
-    FUndoFile.clear();
+    FModel.ForgetUndo();
   });
 }
 
@@ -485,7 +445,7 @@ void TPlayList::btnSaveClick() {
       SaveDialog.FileName = "Untitled";
       if (!RunDialog(SaveDialog)) return;
     }
-    WriteModel(SaveDialog.FileName);
+    FModel.WriteTo(SaveDialog.FileName);
     SetPlayListName(SaveDialog.FileName);
   });
 }
@@ -493,7 +453,7 @@ void TPlayList::btnSaveClick() {
 void TPlayList::btnSaveAsClick() {
   Guarded([&] {
     if (SaveDialog.FileName.empty()) SaveDialog.FileName = "Untitled.pl";
-    if (RunDialog(SaveDialog)) WriteModel(SaveDialog.FileName);
+    if (RunDialog(SaveDialog)) FModel.WriteTo(SaveDialog.FileName);
     SetPlayListName(SaveDialog.FileName);
   });
 }
@@ -524,15 +484,15 @@ void TPlayList::SelectDrive(char Letter) {
 }
 
 bool TPlayList::IsCDItem(int Index) const {
-  return Index >= 0 && Index < ItemCount() && IsCDItemText(FItems[Index]);
+  return Index >= 0 && Index < ItemCount() && IsCDItemText(Items()[Index]);
 }
 
 char TPlayList::GetItemDrive(int Index) const {
-  return Index >= 0 && Index < ItemCount() ? CDItemDrive(FItems[Index]) : '\0';
+  return Index >= 0 && Index < ItemCount() ? CDItemDrive(Items()[Index]) : '\0';
 }
 
 int TPlayList::GetItemTrack(int Index) const {
-  return Index >= 0 && Index < ItemCount() ? CDItemTrackIndex(FItems[Index]) : -1;
+  return Index >= 0 && Index < ItemCount() ? CDItemTrackIndex(Items()[Index]) : -1;
 }
 
 // ---- Window events ------------------------------------------------------------------------------
@@ -541,7 +501,7 @@ void TPlayList::PlayListBoxDblClick() {
   const int row = FocusedRow();
   if (row < 0) return;
   FPlayer.SetPlayRequested(true);
-  FCursor = row;
+  FModel.SetCursor(row);
   FPlayer.SetCurrentIndex(row);
   FPlayer.NextClick();
 }
@@ -554,8 +514,49 @@ void TPlayList::DetailClick() {
     FDetail.SetRow(current ? row : -1);
   }
   if (row < 0 || row >= ItemCount()) return;
-  FDetail.SetFileName(FItems[row]);
+  FDetail.SetFileName(Items()[row]);
   FDetail.ShowDetail();
+}
+
+// Delete cuts, Enter plays the focused row, Ctrl+Z and Ctrl+Y undo and redo; the player's own
+// keys work here too, except those the list moves its rows with.
+bool TPlayList::ListBoxKey(const QKeyEvent& Key) {
+  const bool Control = (Key.modifiers() & Qt::ControlModifier) != 0;
+  switch (Key.key()) {
+    case Qt::Key_Delete: btnCutClick(); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: PlayListBoxDblClick(); return true;
+    case Qt::Key_Z:
+      if (!Control) break;
+      UndoStepClick();
+      return true;
+    case Qt::Key_Y:
+      if (!Control) break;
+      RedoClick();
+      return true;
+    default: break;
+  }
+  const bool ModifierAlone = Key.key() == Qt::Key_Control || Key.key() == Qt::Key_Shift ||
+                             Key.key() == Qt::Key_Alt || Key.key() == Qt::Key_Meta;
+  return !ModifierAlone && !IsListNavigationKey(Key.key()) && FPlayer.PlayerKey(Key.key(), Key.modifiers());
+}
+
+void TPlayList::keyPressEvent(QKeyEvent* Event) {
+  if (!ListBoxKey(*Event)) QWidget::keyPressEvent(Event);
+}
+
+void TPlayList::UndoStepClick() {
+  Guarded([&] {
+    FModel.UndoStep();
+    RefreshListBox();
+  });
+}
+
+void TPlayList::RedoClick() {
+  Guarded([&] {
+    FModel.RedoStep();
+    RefreshListBox();
+  });
 }
 
 void TPlayList::closeEvent(QCloseEvent* Event) {
@@ -586,11 +587,8 @@ void TPlayList::dropEvent(QDropEvent* Event) {
 }
 
 bool TPlayList::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == PlayListBox && Event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Delete) {
-    btnCutClick();
+  if (Watched == PlayListBox && Event->type() == QEvent::KeyPress && ListBoxKey(*static_cast<QKeyEvent*>(Event)))
     return true;
-  }
   if (Watched == JCurrentPlayListName && Event->type() == QEvent::MouseMove)
     JCurrentPlayListName->setToolTip(JCurrentPlayListName->text());
   return QWidget::eventFilter(Watched, Event);

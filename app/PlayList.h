@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -13,12 +14,18 @@
 #include <vector>
 
 #include "app/FileDialog.h"
-#include "app/PlayListOrder.h"
+#include "control/ItemDetails.h"
+#include "control/PlayListModel.h"
+#include "control/PlayListOrder.h"
+#include "control/SongTags.h"
 #include "app/PlayListPeers.h"
 #include "skin/BitmapButton.h"
 #include "skin/BitmapLabel.h"
 #include "skin/BitmapList.h"
 #include "skin/PanelFill.h"
+
+// A row's song length, as the row's right-hand text.
+constexpr int kRowLengthRole = Qt::UserRole + 1;
 
 class TPlayList : public QWidget {
  public:
@@ -34,6 +41,9 @@ class TPlayList : public QWidget {
   void btnCopyClick();
   void btnPasteClick();
   void btnUndoClick();
+  // Ctrl+Z: back before the last change, unless already there; Ctrl+Y: forward again after it.
+  void UndoStepClick();
+  void RedoClick();
   void btnUpClick();
   void btnDownClick();
   void btnRepeatClick();
@@ -74,13 +84,14 @@ class TPlayList : public QWidget {
   int GetItemTrack(int Index) const;
 
   // The model and the state the commands work on.
-  const std::vector<std::string>& Items() const { return FItems; }
-  int ItemCount() const { return static_cast<int>(FItems.size()); }
-  const std::vector<std::string>& ClipBoard() const { return FClipBoard; }
+  TPlayListModel& Model() { return FModel; }
+  const std::vector<std::string>& Items() const { return FModel.Items(); }
+  int ItemCount() const { return FModel.ItemCount(); }
+  const std::vector<std::string>& ClipBoard() const { return FModel.ClipBoard(); }
   const std::vector<std::string>& PLDropList() const { return FDropList; }
-  int Cursor() const { return FCursor; }
-  void SetCursor(int Value) { FCursor = Value; }
-  bool RepeatOn() const { return FRepeat; }
+  int Cursor() const { return FModel.Cursor(); }
+  void SetCursor(int Value) { FModel.SetCursor(Value); }
+  bool RepeatOn() const { return FModel.RepeatOn(); }
   std::string CDDriveLetter() const { return FCDDriveLetter; }
   int CDDeviceID() const { return FCDDeviceID; }
 
@@ -89,6 +100,8 @@ class TPlayList : public QWidget {
   void SetDialogRunner(TFileDialogRunner Runner) { FDialogRunner = std::move(Runner); }
   void SetErrorReporter(std::function<void(const std::string&)> Reporter) { FReportError = std::move(Reporter); }
   void SetSongLengths(TSongLengthFn LengthOf) { FSongLength = std::move(LengthOf); }
+  // Where the rows' artists and titles come from.
+  void SetTagReader(TSongTagReader Reader) { FReadTags = std::move(Reader); }
   void SetClock(TSecondsClock Clock) { FClock = std::move(Clock); }
 
   TMMBitmapList MMBitmapList1;
@@ -123,12 +136,15 @@ class TPlayList : public QWidget {
   TMMBitmapButton* btnUndo;
   TMMPanelFill* SelectedTimePanel;
   TMMPanelFill* TotalTimePanel;
+  QLabel* SelectedTime;
+  QLabel* TotalTime;
   TFileDialog OpenDialog;
   TFileDialog SaveDialog;
   TFileDialog AddFileDialog;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
@@ -148,34 +164,33 @@ class TPlayList : public QWidget {
   // Runs a command; a file error ends it and is shown, leaving the model as it was.
   bool Guarded(const std::function<void()>& Command);
   bool RunDialog(TFileDialog& Dialog);
-  // Name itself, or for a folder every song below it.
-  void AddSongs(const std::string& Name);
   void ReplaceModel(std::vector<std::string> Items);
-  void WriteModel(const std::string& FileName) const;
   void LabelUntitledWhenUnnamed();
-  void HandOut(const std::string& Item, std::string& Name, int& Index, bool& FileMode);
+  std::vector<int> SelectedRows() const;
   void SelectRow(int Row, bool Selected);
   int FocusedRow() const;
   void ExchangeRows(int From, int To);
+  bool ListBoxKey(const QKeyEvent& Key);
   std::optional<int64_t> ItemLength(const std::string& Item);
   QString RowText(int Row, const std::string& Item);
+  TItemDetails ReadItemDetails(const std::string& Item);
+  // Reads a few rows' artists, titles and lengths from the event loop, and shows them.
+  void ReadSomeDetails();
+  void ShowRowDetails();
+  void ShowTimes();
 
   IPlayListPlayer& FPlayer;
   IPlayListDetail& FDetail;
   std::unique_ptr<IPlayListCDReader> FCDReader;
-  std::vector<std::string> FItems;
-  std::vector<std::string> FClipBoard;
+  TPlayListModel FModel;
+  TItemDetailsCache FDetails{[this](const std::string& Item) { return ReadItemDetails(Item); }};
+  QTimer FDetailsTimer;
   std::vector<std::string> FDropList;
-  int FCursor = 0;
-  bool FRepeat = false;
-  bool FModified = true;
-  std::string FUndoFile;
-  std::string FUndoFolder;
-  std::string FUndoFiles[2];
   std::string FCDDriveLetter;
   int FCDDeviceID = 0;
   TFileDialogRunner FDialogRunner;
   std::function<void(const std::string&)> FReportError;
   TSongLengthFn FSongLength;
+  TSongTagReader FReadTags;
   TSecondsClock FClock;
 };

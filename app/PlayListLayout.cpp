@@ -1,8 +1,8 @@
 // The playlist window's controls, placed and dressed as the window is stored.
+#include <QPainter>
 #include <QPalette>
 #include <QStyledItemDelegate>
 #include <array>
-#include <cstring>
 
 #include "app/CentreOnScreen.h"
 #include "app/DefaultMessages.h"
@@ -17,11 +17,28 @@ constexpr int kFaceTile = 1;
 constexpr int kPanelTile = 18;
 constexpr int kRepeatOff = 0;
 
-class TFixedRowHeight : public QStyledItemDelegate {
+// Rows of a fixed height, with the song's length (kRowLengthRole) at the right edge and the
+// caption cut short before it.
+class TPlayListRow : public QStyledItemDelegate {
  public:
-  TFixedRowHeight(int Height, QObject* Parent) : QStyledItemDelegate(Parent), FHeight(Height) {}
+  TPlayListRow(int Height, QObject* Parent) : QStyledItemDelegate(Parent), FHeight(Height) {}
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
     return QSize(QStyledItemDelegate::sizeHint(Option, Index).width(), FHeight);
+  }
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    const QString Length = Index.data(kRowLengthRole).toString();
+    QStyleOptionViewItem Caption = Option;
+    const int LengthWidth = Length.isEmpty() ? 0 : Option.fontMetrics.horizontalAdvance(Length) + 8;
+    Caption.rect.setRight(Option.rect.right() - LengthWidth);
+    Painter->fillRect(Option.rect, Option.state & QStyle::State_Selected ? Option.palette.highlight()
+                                                                          : Option.palette.base());
+    QStyledItemDelegate::paint(Painter, Caption, Index);
+    if (Length.isEmpty()) return;
+    Painter->save();
+    Painter->setPen(Option.palette.color(Option.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                : QPalette::Text));
+    Painter->drawText(Option.rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, Length);
+    Painter->restore();
   }
 
  private:
@@ -53,11 +70,21 @@ TMMBitmapButton* Button(QWidget* Parent, TMMBitmapList* List, int Bitmap, QRect 
   return button;
 }
 
-// A bitmap label showing Caption, on the player's font once the player lends it one.
-TMMBitmapLabel* TimeLabel(QWidget* Parent, int Left, const char* Caption) {
-  auto* label = new TMMBitmapLabel(Parent);
-  label->SetBounds(Left, 4, 5 * static_cast<int>(strlen(Caption)), 6);
-  label->SetCaption(Caption);
+void GreenText(QLabel* Label) {
+  QPalette palette = Label->palette();
+  palette.setColor(QPalette::WindowText, Qt::green);
+  Label->setPalette(palette);
+}
+
+// Green text on the panel, as the list's name; the panels are too low for the bitmap font's
+// labels to be read, and the player's bitmap font is not the playlist window's.
+QLabel* TimeLabel(QWidget* Parent, int Left, int Width, const char* Caption) {
+  auto* label = new QLabel(Caption, Parent);
+  label->setGeometry(Left, 0, Width, 14);
+  QFont font = label->font();
+  font.setPixelSize(10);
+  label->setFont(font);
+  GreenText(label);
   return label;
 }
 
@@ -103,7 +130,7 @@ void TPlayList::CreateControls() {
   PlayListBox->setGeometry(5, 192, 380, 135);
   PlayListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
   PlayListBox->setUniformItemSizes(true);
-  PlayListBox->setItemDelegate(new TFixedRowHeight(18, PlayListBox));
+  PlayListBox->setItemDelegate(new TPlayListRow(18, PlayListBox));
   GreenOnBlack(PlayListBox);
 
   Panel2 = Panel(this, &MMBitmapList1, QRect(5, 332, 380, 20));
@@ -112,11 +139,7 @@ void TPlayList::CreateControls() {
   JCurrentPlayListName = new QLabel(Panel2);
   JCurrentPlayListName->setGeometry(70, 2, 304, 16);
   JCurrentPlayListName->setMouseTracking(true);
-  for (QLabel* label : {PlayListLabel, JCurrentPlayListName}) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::green);
-    label->setPalette(palette);
-  }
+  for (QLabel* label : {PlayListLabel, JCurrentPlayListName}) GreenText(label);
 
   CreateEditPanel();
   btnUp = Button(this, &MMBitmapList1, 16, QRect(360, 356, 22, 10), nullptr);
@@ -152,13 +175,14 @@ void TPlayList::CreateEditPanel() {
 }
 
 void TPlayList::CreateTimePanels() {
-  // Below the visible area as well; nothing fills them with durations.
-  SelectedTimePanel = Panel(this, &MMBitmapList1, QRect(200, 400, 185, 14));
-  TimeLabel(SelectedTimePanel, 4, "Selected Time:");
-  TimeLabel(SelectedTimePanel, 90, "0:00");
+  // In the free place right of the edit panel, so that users see them.
+  SelectedTimePanel = Panel(this, &MMBitmapList1, QRect(186, 356, 168, 14));
+  TimeLabel(SelectedTimePanel, 4, 84, "Selected Time:");
+  SelectedTime = TimeLabel(SelectedTimePanel, 90, 74, "0:00");
   SelectedTimePanel->setToolTip("Selected song duration");
-  TotalTimePanel = Panel(this, &MMBitmapList1, QRect(200, 416, 185, 14));
-  TimeLabel(TotalTimePanel, 4, "Total Time:");
+  TotalTimePanel = Panel(this, &MMBitmapList1, QRect(186, 372, 168, 14));
+  TimeLabel(TotalTimePanel, 4, 84, "Total Time:");
+  TotalTime = TimeLabel(TotalTimePanel, 90, 74, "0:00");
   TotalTimePanel->setToolTip("Whole play list duration");
 }
 

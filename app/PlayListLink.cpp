@@ -1,5 +1,6 @@
 #include "app/PlayListLink.h"
 
+#include "app/BringToFront.h"
 #include "app/SongPicture.h"
 
 void TDetailLink::ShowDetail() {
@@ -51,7 +52,7 @@ void TPlayListLink::ApplyFonts(const QFont& Font) {
 
 void TPlayListLink::ShowWindow(bool Visible) {
   if (Visible)
-    List().show();
+    BringToFront(List());
   else
     List().close();
 }

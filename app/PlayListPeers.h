@@ -40,6 +40,9 @@ class IPlayListPlayer {
   virtual void PlayListWindowClosed() = 0;
   // The drag state both windows share.
   virtual TDragState& DragState() = 0;
+  // A key pressed in the playlist window that the list does not use: true when the player ran
+  // one of its commands for it.
+  virtual bool PlayerKey(int Key, int Modifiers) { return false; }
   // The font dialog's font, which a new playlist window takes on; nullptr: the window keeps its own.
   virtual const QFont* DialogFont() const { return nullptr; }
 };

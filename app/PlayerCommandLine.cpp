@@ -1,8 +1,8 @@
 // Several names on the player's command line: each is one item of the list, in order.
 #include <QApplication>
 
-#include "app/FolderSongs.h"
-#include "app/MediaKind.h"
+#include "control/FolderSongs.h"
+#include "control/MediaKind.h"
 #include "app/MessageTexts.h"
 #include "app/MusicPlayer.h"
 

@@ -7,3 +7,5 @@
 QByteArray PlayerSkinStream();
 // The playlist window's list (19 bitmaps).
 QByteArray PlaylistSkinStream();
+// The logo shown for songs without a picture: a 144 x 144 BMP file's bytes ("tarqlogo.bmp").
+QByteArray TarqLogoBitmap();

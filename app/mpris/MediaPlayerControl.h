@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-enum class TPlaybackStatus { Stopped, Playing, Paused };
+enum class TRemoteStatus { Stopped, Playing, Paused };
 
 struct TLoadedTrack {
   // Stays the same while the same item stays loaded; empty when nothing is loaded. Letters,
@@ -37,7 +37,7 @@ class IMediaPlayerControl {
   virtual void Raise() = 0;
   virtual void Quit() = 0;
   // State.
-  virtual TPlaybackStatus Status() const = 0;
+  virtual TRemoteStatus Status() const = 0;
   virtual TLoadedTrack Track() const = 0;
   virtual int64_t PositionMs() const = 0;
   virtual double Volume() const = 0;

@@ -21,10 +21,10 @@ QVariantMap MprisRootProperties() {
           {"SupportedMimeTypes", SupportedMimeTypes()}};
 }
 
-QString PlaybackStatusText(TPlaybackStatus Status) {
+QString PlaybackStatusText(TRemoteStatus Status) {
   switch (Status) {
-    case TPlaybackStatus::Playing: return "Playing";
-    case TPlaybackStatus::Paused: return "Paused";
+    case TRemoteStatus::Playing: return "Playing";
+    case TRemoteStatus::Paused: return "Paused";
     default: return "Stopped";
   }
 }
@@ -32,7 +32,7 @@ QString PlaybackStatusText(TPlaybackStatus Status) {
 TPlayerAbilities AbilitiesOf(const IMediaPlayerControl& Player, const TLoadedTrack& Track) {
   const bool Items = Player.HasItems();
   const bool Loaded = !Track.Id.empty();
-  return {.CanPlay = Items || Player.Status() == TPlaybackStatus::Paused,
+  return {.CanPlay = Items || Player.Status() == TRemoteStatus::Paused,
           .CanPause = Loaded,
           .CanSeek = Loaded && Track.Seekable && Track.LengthMs > 0,
           .CanGoNext = Items,

@@ -23,4 +23,4 @@ TPlayerAbilities AbilitiesOf(const IMediaPlayerControl& Player, const TLoadedTra
 // The player interface, "Position" included.
 QVariantMap MprisPlayerProperties(const IMediaPlayerControl& Player, TTrackMetadata& Metadata);
 
-QString PlaybackStatusText(TPlaybackStatus Status);
+QString PlaybackStatusText(TRemoteStatus Status);

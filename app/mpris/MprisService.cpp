@@ -145,12 +145,12 @@ void TMprisService::Refresh() {
   const QVariantMap Now = PropertiesOf(kMprisPlayerInterface);
   AnnounceChanges(Now);
   const int64_t Position = Now.value("Position").toLongLong() / 1000;
-  const TPlaybackStatus Status = FPlayer.Status();
+  const TRemoteStatus Status = FPlayer.Status();
   const QString Track = TrackPathOf(Now);
-  if (Track == FLastTrack && FLastStatus != TPlaybackStatus::Stopped && Status != TPlaybackStatus::Stopped) {
+  if (Track == FLastTrack && FLastStatus != TRemoteStatus::Stopped && Status != TRemoteStatus::Stopped) {
     // Playing on moves the position forward by at most the time since the last look (less when
     // the sound stalled or was paused in between); anything else was a seek.
-    const bool MayHavePlayed = FLastStatus == TPlaybackStatus::Playing || Status == TPlaybackStatus::Playing;
+    const bool MayHavePlayed = FLastStatus == TRemoteStatus::Playing || Status == TRemoteStatus::Playing;
     const int64_t Furthest = FLastPositionMs + (MayHavePlayed ? FClock() - FLastLookMs : 0);
     if (Position < FLastPositionMs - kSeekToleranceMs || Position > Furthest + kSeekToleranceMs) {
       AnnounceSeek(Position);
@@ -160,7 +160,7 @@ void TMprisService::Refresh() {
   Remember(Position, Status, Track);
 }
 
-void TMprisService::Remember(int64_t PositionMs, TPlaybackStatus Status, const QString& Track) {
+void TMprisService::Remember(int64_t PositionMs, TRemoteStatus Status, const QString& Track) {
   FLastPositionMs = PositionMs;
   FLastLookMs = FClock();
   FLastStatus = Status;
@@ -273,7 +273,7 @@ bool TMprisService::HandlePlayer(const QDBusMessage& Message) {
   const QString Member = Message.member(), Signature = Message.signature();
   const QVariantList Args = Message.arguments();
   const TPlayerAbilities Can = AbilitiesOf(FPlayer, FPlayer.Track());
-  const bool Playing = FPlayer.Status() == TPlaybackStatus::Playing;
+  const bool Playing = FPlayer.Status() == TRemoteStatus::Playing;
   const auto Refuse = [&](const char* Error, const QString& Text) {
     ReplyError(Message, QString("org.freedesktop.DBus.Error.") + Error, Text);
     return true;

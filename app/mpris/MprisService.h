@@ -45,7 +45,7 @@ class TMprisService : public QDBusVirtualObject {
   void ReplyError(const QDBusMessage& Message, const QString& Name, const QString& Text);
   void AnnounceChanges(const QVariantMap& Now);
   void AnnounceSeek(int64_t PositionMs);
-  void Remember(int64_t PositionMs, TPlaybackStatus Status, const QString& Track);
+  void Remember(int64_t PositionMs, TRemoteStatus Status, const QString& Track);
 
   IMediaPlayerControl& FPlayer;
   TTrackMetadata FMetadata;
@@ -57,7 +57,7 @@ class TMprisService : public QDBusVirtualObject {
   // Where the position was at the last look, to tell a seek from playing on.
   int64_t FLastPositionMs = 0;
   int64_t FLastLookMs = 0;
-  TPlaybackStatus FLastStatus = TPlaybackStatus::Stopped;
+  TRemoteStatus FLastStatus = TRemoteStatus::Stopped;
   QString FLastTrack;
 };
 

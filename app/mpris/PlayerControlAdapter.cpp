@@ -1,97 +1,77 @@
 #include "app/mpris/PlayerControlAdapter.h"
 
-#include <QTimer>
 #include <algorithm>
-#include <cmath>
 
 #include "app/BringBackWindows.h"
-#include "app/FolderSongs.h"
-#include "app/MediaKind.h"
+#include "control/FolderSongs.h"
+#include "control/MediaKind.h"
 #include "app/MusicPlayer.h"
 
 namespace {
 
-constexpr int kVolumeTop = 32768;
-// The window tells no one when its state changes, so it is looked at this often.
-constexpr int kLookIntervalMs = 250;
-
+// The controller says what changed; the bus service reads the rest through the calls below.
 class TPlayerControlAdapter : public IMediaPlayerControl {
  public:
-  TPlayerControlAdapter(TMusicPlayer& Player, IPlayerEngine& Engine, IPlayerPlayList& PlayList)
-      : FPlayer(Player), FEngine(Engine), FPlayList(PlayList) {
-    FLook.setInterval(kLookIntervalMs);
-    QObject::connect(&FLook, &QTimer::timeout, [this] {
+  TPlayerControlAdapter(TMusicPlayer& Player, IPlayerEngine& Engine, IPlayerItems& Items)
+      : FPlayer(Player), FControl(Player.Controller()), FEngine(Engine), FItems(Items) {
+    FObserver = FControl.AddObserver([this](unsigned) {
       if (OnChanged) OnChanged();
     });
-    FLook.start();
   }
+  ~TPlayerControlAdapter() override { FControl.RemoveObserver(FObserver); }
 
   void Play() override {
-    if (Status() == TPlaybackStatus::Paused)
-      FPlayer.btnPauseClick();
-    else if (Status() == TPlaybackStatus::Stopped && HasItems())  // an empty list would ask for files
-      FPlayer.btnPlayClick();
+    // An empty list would ask for files with a dialog: nothing for a remote to start.
+    if (FControl.PlaybackStatus() != psStopped || HasItems()) FControl.Play();
   }
-  void Pause() override {
-    if (Status() == TPlaybackStatus::Playing) FPlayer.btnPauseClick();
-  }
-  void Stop() override { FPlayer.btnStopClick(); }
-  void Next() override { FPlayer.btnNextClick(); }
-  void Previous() override { FPlayer.btnPreviousClick(); }
-  void SeekTo(int64_t Ms) override {
-    // As a drag of the position thumb released at that point.
-    FPlayer.PlayProgress->SetPosition(static_cast<int>(Ms));
-    FPlayer.PlayProgressTrackEnd();
-  }
-  void SetVolume(double Level) override {
-    FPlayer.SetVolume(static_cast<int>(std::lround(std::clamp(Level, 0.0, 1.0) * kVolumeTop)));
-  }
+  void Pause() override { FControl.Pause(); }
+  void Stop() override { FControl.Stop(); }
+  void Next() override { FControl.Next(); }
+  void Previous() override { FControl.Previous(); }
+  void SeekTo(int64_t Ms) override { FControl.SetPosition(Ms); }
+  void SetVolume(double Level) override { FControl.SetVolumeLevel(std::clamp(Level, 0.0, 1.0)); }
   bool CanOpen(const std::string& FileName) const override {
     return GetMediaKind(FileName) != mkUnknown || IsFolder(FileName);
   }
-  void Open(const std::string& FileName) override { FPlayer.WMCopyData(FileName); }
+  void Open(const std::string& FileName) override { FPlayer.WMCopyData({FileName}); }
   void Raise() override { BringBackWindows(FPlayer); }
   void Quit() override { FPlayer.KillForm(); }
 
-  TPlaybackStatus Status() const override {
-    if (FEngine.Paused()) return TPlaybackStatus::Paused;
-    return FEngine.Playing() ? TPlaybackStatus::Playing : TPlaybackStatus::Stopped;
+  TRemoteStatus Status() const override {
+    switch (FControl.PlaybackStatus()) {
+      case psPlaying: return TRemoteStatus::Playing;
+      case psPaused: return TRemoteStatus::Paused;
+      default: return TRemoteStatus::Stopped;
+    }
   }
   TLoadedTrack Track() const override {
+    const TSongInfo& Song = FControl.Song();
+    if (Song.Name.empty()) return {};
     TLoadedTrack Track;
-    if (FPlayer.FileMode()) {
-      Track.FileName = FEngine.FileName();
-      if (Track.FileName.empty()) return {};
-      Track.Id = "item_" + std::to_string(FPlayer.CurrentIndex());
-      Track.Caption = std::string(FileNamePart(Track.FileName));
-      Track.LengthMs = std::max(FEngine.PlayLength(), 0);
-      Track.Seekable = true;
-      return Track;
-    }
-    if (Status() == TPlaybackStatus::Stopped) return {};
-    const int Number = FPlayer.CurrentIndex() + 1;
-    Track.Id = std::string("cd_") + FPlayer.CDDrive() + "_" + std::to_string(Number);
-    Track.Caption = "Track " + std::to_string(Number) + "  (" + FPlayer.CDDrive() + ":)";
-    Track.LengthMs = FPlayer.PlayProgress->MaxValue();
+    const bool File = FPlayer.FileMode();
+    Track.FileName = File ? FEngine.FileName() : std::string();
+    Track.Id = File ? "item_" + std::to_string(FPlayer.CurrentIndex())
+                    : std::string("cd_") + FPlayer.CDDrive() + "_" + std::to_string(FPlayer.CurrentIndex() + 1);
+    Track.Caption = Song.Title;
+    Track.LengthMs = Song.LengthMs;
+    Track.Seekable = File;
     return Track;
   }
-  int64_t PositionMs() const override {
-    if (!FPlayer.FileMode()) return FEngine.OutputPosition();
-    return std::max(FEngine.FilePosition(), 0);
-  }
-  double Volume() const override { return static_cast<double>(FPlayer.Volume()) / kVolumeTop; }
-  bool HasItems() const override { return FPlayList.ItemCount() > 0; }
+  int64_t PositionMs() const override { return FControl.PositionMs(); }
+  double Volume() const override { return FControl.VolumeLevel(); }
+  bool HasItems() const override { return FItems.ItemCount() > 0; }
 
  private:
   TMusicPlayer& FPlayer;
+  TPlaybackController& FControl;
   IPlayerEngine& FEngine;
-  IPlayerPlayList& FPlayList;
-  QTimer FLook;
+  IPlayerItems& FItems;
+  int FObserver = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<IMediaPlayerControl> MakePlayerControl(TMusicPlayer& Player, IPlayerEngine& Engine,
-                                                       IPlayerPlayList& PlayList) {
-  return std::make_unique<TPlayerControlAdapter>(Player, Engine, PlayList);
+                                                       IPlayerItems& Items) {
+  return std::make_unique<TPlayerControlAdapter>(Player, Engine, Items);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop's media controls joined to the player window: every command goes to the handler
-// of the button that does the same, every state is read where the window keeps it.
+// The desktop's media controls joined to the player: every command and every state goes through
+// the playback controller, whose change notices drive the bus signals.
 #include <memory>
 
 #include "app/PlayerPeers.h"
@@ -9,4 +9,4 @@
 class TMusicPlayer;
 
 std::unique_ptr<IMediaPlayerControl> MakePlayerControl(TMusicPlayer& Player, IPlayerEngine& Engine,
-                                                       IPlayerPlayList& PlayList);
+                                                       IPlayerItems& Items);

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <fstream>
 
-#include "app/MediaKind.h"
+#include "control/MediaKind.h"
 
 int CDTrackIndexOf(const std::string& Name) {
   const std::string_view File = FileNamePart(Name);

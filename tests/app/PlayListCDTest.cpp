@@ -1,5 +1,5 @@
 #include "PlayListFixture.h"
-#include "app/CDItemName.h"
+#include "control/CDItemName.h"
 #include "app/PlayListCDReader.h"
 #include "tests/support/DiscImage.h"
 

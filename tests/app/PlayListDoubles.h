@@ -15,6 +15,7 @@ struct TFakePlayer : IPlayListPlayer {
   bool Expected = false;
   int StopClicks = 0;
   int NextClicks = 0;
+  std::vector<int> PlayerKeys;  // keys the playlist window passed on
   int NewListStops = 0;
   int Closed = 0;
   std::string SongLabel;
@@ -36,6 +37,10 @@ struct TFakePlayer : IPlayListPlayer {
     Requested = false;
   }
   void NextClick() override { ++NextClicks; }
+  bool PlayerKey(int Key, int) override {
+    PlayerKeys.push_back(Key);
+    return true;
+  }
   void StopForNewPlayList() override {
     ++NewListStops;
     Index = 0;

@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "PlayListFixture.h"
+#include "control/MediaKind.h"
 
 namespace {
 
@@ -39,10 +40,15 @@ TEST_F(PlayListTest, LayoutAsStored) {
   EXPECT_EQ(List->PageControl->geometry(), QRect(160, 24, 225, 129));
   EXPECT_EQ(List->PageControl->currentWidget(), List->Comment);
   EXPECT_EQ(List->ImagePanel->geometry(), QRect(5, 8, 145, 145));
-  // Undo and the time panels lie below the visible client area.
-  for (QWidget* hidden : {static_cast<QWidget*>(List->btnUndo), static_cast<QWidget*>(List->SelectedTimePanel),
-                          static_cast<QWidget*>(List->TotalTimePanel)})
-    EXPECT_GE(hidden->geometry().top(), List->height());
+  // Undo lies below the visible client area; the time panels sit in view, clear of the others.
+  EXPECT_GE(List->btnUndo->geometry().top(), List->height());
+  for (QWidget* Panel : {static_cast<QWidget*>(List->SelectedTimePanel), static_cast<QWidget*>(List->TotalTimePanel)}) {
+    EXPECT_TRUE(List->rect().contains(Panel->geometry()));
+    for (QWidget* Other : {static_cast<QWidget*>(List->EditPanel), static_cast<QWidget*>(List->btnUp),
+                           static_cast<QWidget*>(List->btnDown), static_cast<QWidget*>(List->Panel2),
+                           static_cast<QWidget*>(List->PlayListBox)})
+      EXPECT_FALSE(Panel->geometry().intersects(Other->geometry()));
+  }
   EXPECT_EQ(List->btnUndo->toolTip(), "Undo previous action");
   // Hints come from the message file written on first start.
   EXPECT_EQ(List->btnLength->toolTip(), "Sort play list by length");
@@ -524,3 +530,60 @@ TEST_F(PlayListTest, ClosingTellsThePlayerAndTheNameLabelHintsItsText) {
 }
 
 }  // namespace
+
+TEST_F(PlayListTest, KeysInTheListPlayCutUndoRedoAndPassThePlayersOnesOn) {
+  Fill({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
+  QWidget* Box = List->PlayListBox;
+  Focus(1);
+  QTest::keyClick(Box, Qt::Key_Return);
+  EXPECT_EQ(Player.NextClicks, 1);
+  EXPECT_EQ(List->Cursor(), 1) << "Enter plays the focused row";
+  Select({0});
+  QTest::keyClick(Box, Qt::Key_Delete);
+  EXPECT_EQ(List->Items(), (std::vector<std::string>{"/m/b.mp3", "/m/c.mp3"}));
+  QTest::keyClick(Box, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(List->Items(), (std::vector<std::string>{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"}));
+  QTest::keyClick(Box, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(List->Items(), (std::vector<std::string>{"/m/b.mp3", "/m/c.mp3"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1. b.mp3", "2. c.mp3"}));
+  QTest::keyClick(Box, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(List->Items().size(), 2u) << "nothing to redo twice";
+  QTest::keyClick(Box, Qt::Key_B);
+  QTest::keyClick(Box, Qt::Key_Down);
+  EXPECT_EQ(Player.PlayerKeys, std::vector<int>{Qt::Key_B}) << "the list keeps its own moving keys";
+}
+
+// Rows show "Artist – Title" and the length as the list fills in, a few songs per pass of the
+// event loop; the panels add up the list and the selection.
+TEST_F(PlayListTest, RowsShowArtistTitleAndLengthReadLazilyWithTheTotals) {
+  int TagsRead = 0;
+  List->SetTagReader([&](const std::string& Name, TSongTags& Tags) {
+    ++TagsRead;
+    Tags.HasTitle = Name != "/m/untagged.mp3";
+    Tags.Title = "Song " + std::string(FileNamePart(Name)).substr(0, 1);
+    Tags.Artist = Name == "/m/b.mp3" ? "" : "Band";
+    return true;
+  });
+  List->SetSongLengths([](const std::string& Name) -> std::optional<int64_t> {
+    if (Name == "/m/b.mp3") return std::nullopt;
+    return 61000;
+  });
+  std::vector<std::string> Many = {"/m/a.mp3", "/m/b.mp3", "/m/untagged.mp3"};
+  for (int i = 0; i < 997; ++i) Many.push_back("/m/x" + std::to_string(i) + ".mp3");
+  Fill(Many);
+  EXPECT_EQ(TagsRead, 0) << "nothing is read inside the command that filled the list";
+  EXPECT_EQ(Rows()[0], "1. a.mp3");
+  for (int Waited = 0; TagsRead < 1000 && Waited < 10000; Waited += 10) QTest::qWait(10);
+  ASSERT_EQ(TagsRead, 1000);
+  EXPECT_EQ(Rows()[0], "1. Band \u2013 Song a");
+  EXPECT_EQ(Rows()[1], "2. Song b") << "a title without an artist";
+  EXPECT_EQ(Rows()[2], "3. untagged.mp3");
+  EXPECT_EQ(List->PlayListBox->item(0)->data(kRowLengthRole).toString(), "1:01");
+  EXPECT_EQ(List->PlayListBox->item(1)->data(kRowLengthRole).toString(), "");
+  EXPECT_EQ(List->TotalTime->text().toStdString(), "16:55:39+") << "999 known lengths, one unknown";
+  Select({0, 2});
+  EXPECT_EQ(List->SelectedTime->text().toStdString(), "2:02");
+  Fill({"/m/a.mp3"});
+  QTest::qWait(50);
+  EXPECT_EQ(TagsRead, 1000) << "a song's details are read once";
+}

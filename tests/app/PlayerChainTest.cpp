@@ -132,3 +132,19 @@ TEST_F(PlayerChainRunTest, ASongLoadedAfterAStopStartsFromItsFirstSample) {
   // The first fill took a whole set of buffers of the song, not one silent frame.
   EXPECT_GT(Chain->FilePosition(), 500);
 }
+
+TEST_F(PlayerChainRunTest, PlayAfterTheListEndedPlaysTheWholeSongAgain) {
+  WriteWave(File("a.wav"), 44100, 16, 2, 3.0);
+  List.Items = {File("a.wav")};
+  for (int Round = 1; Round <= 2; ++Round) {
+    const std::string Capture = File("heard" + std::to_string(Round) + ".wav");
+    setenv("TARQ_AUDIO_DEVICE", ("capture:" + Capture + ",fast").c_str(), 1);
+    Player->btnPlayClick();
+    EXPECT_TRUE(Chain->Playing()) << "round " << Round;
+    EXPECT_GT(Chain->FilePosition(), 500) << "round " << Round << ": the first fill took the song's start";
+    ASSERT_TRUE(RunUntil([&] { return !Player->PlayRequested(); }, 10000)) << "round " << Round;
+    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(Capture); }, 5000)) << "round " << Round;
+    // Three seconds of 44.1 kHz 16-bit stereo behind the header, whatever the last buffer adds.
+    EXPECT_GE(std::filesystem::file_size(Capture), 44u + 3 * 176400) << "round " << Round;
+  }
+}

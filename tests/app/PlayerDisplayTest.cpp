@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/SongPicture.h"
-#include "app/TimeText.h"
+#include "control/TimeText.h"
 #include "tests/app/PlayerFixture.h"
 
 namespace {
@@ -233,4 +233,22 @@ TEST(SongPictureTest, TypeFromTheSignature) {
   }
   std::filesystem::remove(Path);
   EXPECT_EQ(DetectPictureType(Path), ptUnknown) << "a missing file";
+}
+
+TEST_F(PlayerTest, TheFirstStartPutsTheDrawnLogoInPlaceAndASongWithoutAPictureShowsIt) {
+  ASSERT_TRUE(std::filesystem::is_regular_file(File("tarqlogo.bmp"))) << "written at the player's creation";
+  const QImage Logo = LoadSongPicture(File("tarqlogo.bmp"));
+  EXPECT_EQ(Logo.size(), QSize(144, 144));
+  EXPECT_GT(Logo.pixelColor(72, 72).green() + Logo.pixelColor(40, 80).green() + Logo.pixelColor(60, 112).green(), 0)
+      << "something is drawn on the black";
+  List.Items = {Wave("song.wav")};
+  Click(Player->btnPlay);
+  EXPECT_EQ(List.PicturePath, File("tarqlogo.bmp"));
+
+  // A logo the user put there is kept.
+  std::ofstream(File("tarqlogo.bmp"), std::ios::trunc) << "BMmine";
+  Player.reset();
+  Player = std::make_unique<TMusicPlayer>(Engine, List);
+  std::ifstream In(File("tarqlogo.bmp"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "BMmine");
 }

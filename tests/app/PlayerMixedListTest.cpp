@@ -1,6 +1,6 @@
 // A list mixing a disc track and an MPEG file, played on the real chain with the real playlist:
 // each change of kind moves the equalizer onto the other source, and sound keeps coming.
-#include "app/CDItemName.h"
+#include "control/CDItemName.h"
 #include "app/PlayListCDReader.h"
 #include "app/PlayListLink.h"
 #include "app/PlayerChain.h"

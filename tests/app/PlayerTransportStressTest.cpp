@@ -11,7 +11,7 @@
 #include <mutex>
 #include <random>
 
-#include "app/MediaKind.h"
+#include "control/MediaKind.h"
 #include "app/PlayerChain.h"
 #include "dsp/Volume.h"
 #include "platform/msgloop/MessageQueue.h"

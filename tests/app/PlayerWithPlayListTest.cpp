@@ -172,3 +172,43 @@ TEST(PlayerChainTest, EqualizerInputFollowsTheItemKind) {
   EXPECT_THROW(Chain.SetFileName("/no/such/file.wav"), EMMError);
   EXPECT_EQ(Chain.FileName(), "");
 }
+
+// After Minimize both ways back must give visible, unminimised windows: the playlist button
+// (hide, then show) and a second start without a file.
+TEST_F(PlayerWithPlayListTest, BothWindowsComeBackAfterMinimize) {
+  const std::vector<std::pair<const char*, std::function<void()>>> WaysBack = {
+      {"the playlist button", [&] { Click(Player->btnPL); Click(Player->btnPL); }},
+      {"a second start", [&] { Player->BringBack(); }},
+  };
+  for (const auto& [Way, Bring] : WaysBack) {
+    SCOPED_TRACE(Way);
+    if (Player->btnPL->BitmapIndex() == kPlayListHidden) Click(Player->btnPL);
+    ASSERT_TRUE(List->isVisible());
+    Click(Player->MinimizeButton);
+    ASSERT_TRUE(Player->isMinimized() && List->isMinimized());
+    Bring();
+    EXPECT_TRUE(List->isVisible());
+    EXPECT_FALSE(List->isMinimized());
+    EXPECT_EQ(Player->btnPL->BitmapIndex(), kPlayListShown);
+    if (std::string(Way) == "a second start") {
+      EXPECT_FALSE(Player->isMinimized());
+    }
+  }
+}
+
+TEST_F(PlayerWithPlayListTest, TheErrorLabelsTooltipKeepsTheReasonUnderTheMouse) {
+  const std::string Bad = (Folder / "bad.wav").string();
+  std::ofstream(Bad) << "not a wave file";
+  Player->SetDialogRunner([&](TFileDialog& Dialog) {
+    Dialog.Files = {Bad};
+    return true;
+  });
+  Click(Player->btnPlay);
+  ASSERT_EQ(Player->JSongLabel->text().toStdString(), "Error Reading bad.wav or Device is busy.");
+  QMouseEvent Move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(Player->JSongLabel, &Move);
+  const std::string Tip = Player->JSongLabel->toolTip().toStdString();
+  EXPECT_EQ(Tip.rfind("Error Reading bad.wav or Device is busy.\nThe file's format is not supported.", 0), 0u) << Tip;
+  EXPECT_EQ(Player->CTime->Caption(), "0:00      0:00");
+  EXPECT_EQ(Player->SampleRate->Caption(), "");
+}

@@ -14,14 +14,10 @@ if [ -z "${TARQ_DESKTOP_OWN_BUS:-}" ]; then
   TARQ_DESKTOP_OWN_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
 . "$here/../../tools/xsession.sh"
-. "$here/checks.sh"
+. "$here/common.sh"
 xs_session --wm Xvfb xdotool xprop sox lame playerctl convert
 
-export TARQ_PLAYER_HOME="$work/home"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-capture="$work/captured.wav"
-export TARQ_AUDIO_DEVICE="capture:$capture"
+private_player_session
 
 ctl() { playerctl -p tarq "$@" 2>/dev/null; }
 reports() { [ "$(ctl "${@:1:$#-1}")" = "${!#}" ]; }  # playerctl arguments..., the answer expected

@@ -13,8 +13,8 @@ set -uo pipefail
 player=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/xsession.sh"
-. "$here/checks.sh"
 xs_session --wm Xvfb xdotool xprop import compare identify convert sox lame
+. "$here/common.sh"
 
 # Pixels that differ by more than 15 % must stay below 1 in 300 (a different file name in one
 # row already exceeds that); sizes must be equal.
@@ -39,14 +39,6 @@ looks_like() {  # window, reference name, [WxH+X+Y of the part compared]
   matches_reference "$work/$2.png" "$2"
 }
 
-decorations() { xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null; }
-shot() { import -window "$1" "$2" 2>/dev/null; }
-part() { import -window "$1" -crop "$2" +repage "$3" 2>/dev/null; }  # window, WxH+X+Y, picture
-crop() { convert "$1" -crop "$2" +repage "$3"; }                       # picture, WxH+X+Y, picture
-differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
-same() { ! differ "$@"; }
-part_differs() { part "$1" "$2" "$work/part-now.png"; differ "$work/part-now.png" "$3"; }  # window, area, picture
-part_same() { ! part_differs "$@"; }
 shown() { xs_shown "$pid" "$1"; }
 gone() { xs_gone "$pid" "$1"; }
 # The names of the saved playlist's items, folders removed, in one line.
@@ -55,16 +47,8 @@ saved_list_is() { [ "$(saved_list)" = "$1" ]; }
 
 # A clean settings folder; a tone of 30 s at 440 Hz and 30 s at 880 Hz, long enough to outlast
 # the test, whose second half tells a seek; a tagged MP3 for the detail window.
-export TARQ_PLAYER_HOME="$work/home"
-# The running player is found through the session's runtime folder; a private one keeps players
-# of other tests and sessions on this machine from taking the hand-over or holding the lock.
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-capture="$work/captured.wav"
-export TARQ_AUDIO_DEVICE="capture:$capture"
-sox -n -r 44100 -c 2 -b 16 "$work/low.wav" synth 30 sine 440 gain -6 2>/dev/null
-sox -n -r 44100 -c 2 -b 16 "$work/high.wav" synth 30 sine 880 gain -6 2>/dev/null
-sox "$work/low.wav" "$work/high.wav" "$work/tone.wav"
+private_player_session
+make_two_tones
 lame --quiet -b 128 --tt "Test Title" --ta "Tarq Test Artist" --tv "TXXX=Artist Email=artist@example.org" \
   --tv "WOAR=http://example.org/artist" --tv "TXXX=Mood=2" "$work/low.wav" "$work/song.mp3"
 

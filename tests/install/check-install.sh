@@ -22,6 +22,11 @@ for png in "$prefix"/share/icons/hicolor/*x*/apps/tarq-player.png; do
   drawn=$(identify -format '%wx%h' "$png" 2>&1)
   [ "$drawn" = "$size" ] || problem "$png is not $size: $drawn"
 done
+logo="$prefix/share/tarq-player/tarqlogo.bmp"
+if [ -e "$logo" ]; then
+  drawn=$(identify -format '%m %wx%h' "$logo" 2>&1)
+  [ "$drawn" = "BMP3 144x144" ] || [ "$drawn" = "BMP 144x144" ] || problem "$logo is not a 144x144 bitmap: $drawn"
+fi
 [ -e "$prefix/bin/tarq-player" ] && { [ -x "$prefix/bin/tarq-player" ] || problem "tarq-player is not executable"; }
 
 desktop="$prefix/share/applications/tarq-player.desktop"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MediaKind.h"
+#include "control/MediaKind.h"
 #include "app/mpris/MediaPlayerControl.h"
 
 struct TFakeControl : IMediaPlayerControl {
@@ -21,7 +21,7 @@ struct TFakeControl : IMediaPlayerControl {
   void Open(const std::string& FileName) override { Calls.push_back("Open " + FileName); }
   void Raise() override { Calls.push_back("Raise"); }
   void Quit() override { Calls.push_back("Quit"); }
-  TPlaybackStatus Status() const override { return State; }
+  TRemoteStatus Status() const override { return State; }
   TLoadedTrack Track() const override { return Loaded; }
   int64_t PositionMs() const override { return Position; }
   double Volume() const override { return Level; }
@@ -33,7 +33,7 @@ struct TFakeControl : IMediaPlayerControl {
   }
 
   std::vector<std::string> Calls;
-  TPlaybackStatus State = TPlaybackStatus::Stopped;
+  TRemoteStatus State = TRemoteStatus::Stopped;
   TLoadedTrack Loaded;
   int64_t Position = 0;
   double Level = 0.5;

@@ -48,7 +48,7 @@ TEST_F(BusTest, TheRootInterfaceSaysWhatThePlayerIsAndRaisesAndQuitsIt) {
 }
 
 TEST_F(BusTest, TransportCommandsDoWhatTheStateAllows) {
-  using S = TPlaybackStatus;
+  using S = TRemoteStatus;
   struct TCase {
     S State;
     bool Items;
@@ -87,7 +87,7 @@ TEST_F(BusTest, PlayerPropertiesShowTheLoadedSong) {
   EXPECT_TRUE(PlayerProperty("CanControl").toBool());
 
   Player.LoadSong("item_3");
-  Player.State = TPlaybackStatus::Paused;
+  Player.State = TRemoteStatus::Paused;
   Player.Position = 61500;
   Player.Level = 0.25;
   EXPECT_EQ(PlayerProperty("PlaybackStatus").toString(), "Paused");
@@ -130,7 +130,7 @@ TEST_F(BusTest, SeekAndSetPositionStayInsideTheSongAndAnnounceTheSeek) {
   StartService();
   for (const TCase& Case : Cases) {
     Player.LoadSong("item_1");
-    Player.State = TPlaybackStatus::Playing;
+    Player.State = TRemoteStatus::Playing;
     Player.Position = 60000;
     Player.OnChanged();
     Signals("Seeked");
@@ -184,7 +184,7 @@ TEST_F(BusTest, OpenUriTakesLocalFilesOfKindsThePlayerPlays) {
 TEST_F(BusTest, ChangesAreAnnouncedOnceAndThePositionNever) {
   StartService();
   Player.LoadSong("item_1");
-  Player.State = TPlaybackStatus::Playing;
+  Player.State = TRemoteStatus::Playing;
   Player.OnChanged();
   std::vector<QDBusMessage> Changes = Signals("PropertiesChanged");
   ASSERT_EQ(Changes.size(), 1u);
@@ -216,23 +216,23 @@ TEST_F(BusTest, ChangesAreAnnouncedOnceAndThePositionNever) {
 TEST_F(BusTest, AJumpOfThePositionIsAnnouncedAsASeek) {
   StartService();
   Player.LoadSong();
-  Player.State = TPlaybackStatus::Playing;
+  Player.State = TRemoteStatus::Playing;
   Player.Position = 10000;
   Player.OnChanged();
   struct TStep {
     const char* What;
     int64_t Elapsed, Position;
-    TPlaybackStatus State;
+    TRemoteStatus State;
     bool Seek;
   };
   const TStep Steps[] = {
-      {"playing on", 250, 10250, TPlaybackStatus::Playing, false},
-      {"a late look while playing on", 900, 11150, TPlaybackStatus::Playing, false},
-      {"dragged forward", 250, 40000, TPlaybackStatus::Playing, true},
-      {"the sound stalls", 2000, 40100, TPlaybackStatus::Playing, false},
-      {"paused, time passes", 5000, 40100, TPlaybackStatus::Paused, false},
-      {"dragged back while paused", 250, 5000, TPlaybackStatus::Paused, true},
-      {"stopped at the start", 250, 0, TPlaybackStatus::Stopped, false},
+      {"playing on", 250, 10250, TRemoteStatus::Playing, false},
+      {"a late look while playing on", 900, 11150, TRemoteStatus::Playing, false},
+      {"dragged forward", 250, 40000, TRemoteStatus::Playing, true},
+      {"the sound stalls", 2000, 40100, TRemoteStatus::Playing, false},
+      {"paused, time passes", 5000, 40100, TRemoteStatus::Paused, false},
+      {"dragged back while paused", 250, 5000, TRemoteStatus::Paused, true},
+      {"stopped at the start", 250, 0, TRemoteStatus::Stopped, false},
   };
   for (const TStep& Step : Steps) {
     ForgetSignals();

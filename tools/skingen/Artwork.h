@@ -16,5 +16,7 @@ struct TArtEntry {
 std::vector<TArtEntry> PlayerArtwork();
 // The playlist window's list, 19 entries.
 std::vector<TArtEntry> PlaylistArtwork();
+// The logo shown for songs without a picture, 144 x 144.
+QImage Logo();
 
 }  // namespace art

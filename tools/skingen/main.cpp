@@ -2,9 +2,12 @@
 // embeds them, and (on request) as pictures to look at.
 //
 //   skingen --out DIR          player.mbml and playlist.mbml
-//   skingen --cpp FILE         a source defining PlayerSkinStream() and PlaylistSkinStream()
+//   skingen --cpp FILE         a source defining PlayerSkinStream(), PlaylistSkinStream() and
+//                              TarqLogoBitmap()
+//   skingen --logo FILE        the logo as a BMP file (tarqlogo.bmp)
 //   skingen --preview DIR      PNG sheets of both lists and mock-ups of both windows
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -37,15 +40,18 @@ void AppendArray(QByteArray& Out, const char* Name, const QByteArray& Bytes) {
   Out += "\n};\n";
 }
 
-QByteArray Source(const QByteArray& Player, const QByteArray& Playlist) {
+QByteArray Source(const QByteArray& Player, const QByteArray& Playlist, const QByteArray& Logo) {
   QByteArray Out = "// Written by tools/skingen at build time.\n#include \"skin/SkinArtwork.h\"\n\nnamespace {\n";
   AppendArray(Out, "kPlayer", Player);
   AppendArray(Out, "kPlaylist", Playlist);
+  AppendArray(Out, "kLogo", Logo);
   Out += "}  // namespace\n\n"
          "QByteArray PlayerSkinStream() {\n"
          "  return QByteArray::fromRawData(reinterpret_cast<const char*>(kPlayer), sizeof kPlayer);\n}\n\n"
          "QByteArray PlaylistSkinStream() {\n"
-         "  return QByteArray::fromRawData(reinterpret_cast<const char*>(kPlaylist), sizeof kPlaylist);\n}\n";
+         "  return QByteArray::fromRawData(reinterpret_cast<const char*>(kPlaylist), sizeof kPlaylist);\n}\n\n"
+         "QByteArray TarqLogoBitmap() {\n"
+         "  return QByteArray::fromRawData(reinterpret_cast<const char*>(kLogo), sizeof kLogo);\n}\n";
   return Out;
 }
 
@@ -54,6 +60,14 @@ bool Write(const QString& Name, const QByteArray& Bytes) {
   if (File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size() && File.commit()) return true;
   std::fprintf(stderr, "skingen: cannot write %s: %s\n", qPrintable(Name), qPrintable(File.errorString()));
   return false;
+}
+
+QByteArray BmpBytes(const QImage& Image) {
+  QByteArray Bytes;
+  QBuffer Buffer(&Bytes);
+  Buffer.open(QIODevice::WriteOnly);
+  if (!Image.save(&Buffer, "BMP")) throw EMMError("the logo could not be written as a bitmap");
+  return Bytes;
 }
 
 bool SavePng(const QImage& Image, const QString& Name) {
@@ -72,7 +86,7 @@ int main(int argc, char** argv) {
   QApplication App(argc, argv);
   const QStringList Args = App.arguments();
   if (Args.size() < 3 || Args.size() % 2 == 0) {
-    std::fprintf(stderr, "usage: skingen [--out DIR] [--cpp FILE] [--preview DIR]\n");
+    std::fprintf(stderr, "usage: skingen [--out DIR] [--cpp FILE] [--logo FILE] [--preview DIR]\n");
     return 2;
   }
   try {
@@ -80,6 +94,7 @@ int main(int argc, char** argv) {
     const QStringList PlayerNames = Fill(Player, art::PlayerArtwork());
     const QStringList PlaylistNames = Fill(Playlist, art::PlaylistArtwork());
     const QByteArray PlayerBytes = Player.SaveToBytes(), PlaylistBytes = Playlist.SaveToBytes();
+    const QByteArray LogoBytes = BmpBytes(art::Logo());
     // Everything shown is read back from the streams, so the pictures are what ships.
     Player.LoadFromBytes(PlayerBytes);
     Playlist.LoadFromBytes(PlaylistBytes);
@@ -91,7 +106,9 @@ int main(int argc, char** argv) {
         QDir().mkpath(Where);
         Ok = Write(Where + "/player.mbml", PlayerBytes) && Write(Where + "/playlist.mbml", PlaylistBytes) && Ok;
       } else if (What == "--cpp") {
-        Ok = Write(Where, Source(PlayerBytes, PlaylistBytes)) && Ok;
+        Ok = Write(Where, Source(PlayerBytes, PlaylistBytes, LogoBytes)) && Ok;
+      } else if (What == "--logo") {
+        Ok = Write(Where, LogoBytes) && Ok;
       } else if (What == "--preview") {
         QDir().mkpath(Where);
         const QImage PlayerFace = art::PlayerMockup(Player, false);
@@ -103,6 +120,7 @@ int main(int argc, char** argv) {
         Ok = SavePng(art::Enlarge(PlayerFace, 3), Where + "/player-face-x3.png") && Ok;
         Ok = SavePng(art::Enlarge(art::PlayerMockup(Player, true), 3), Where + "/player-face-paused-x3.png") && Ok;
         Ok = SavePng(PlaylistFace, Where + "/playlist-face.png") && Ok;
+        Ok = SavePng(art::Logo(), Where + "/tarqlogo.png") && Ok;
         Ok = SavePng(art::Enlarge(PlaylistFace, 2), Where + "/playlist-face-x2.png") && Ok;
       } else {
         std::fprintf(stderr, "skingen: unknown option %s\n", qPrintable(What));

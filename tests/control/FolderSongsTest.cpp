@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/FolderSongs.h"
+#include "control/FolderSongs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/SongLength.h"
+#include "control/SongLength.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/CDItemName.h"
-#include "app/MediaKind.h"
+#include "control/CDItemName.h"
+#include "control/MediaKind.h"
 
 namespace {
 

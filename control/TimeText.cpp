@@ -1,4 +1,4 @@
-#include "app/TimeText.h"
+#include "control/TimeText.h"
 
 #include "engine/FormatText.h"
 #include "sources/CDTime.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <set>
 
-#include "app/PlayListOrder.h"
+#include "control/PlayListOrder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/SongLength.h"
+#include "control/SongLength.h"
 
 #include "playlist/CueItem.h"
 #include "sources/AudioFile.h"

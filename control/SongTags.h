@@ -10,6 +10,8 @@ struct TSongTags {
   std::string Picture;  // the picture frame's binary data
   std::string Comment;
   std::string Lyrics;
+  std::string Artist;
+  std::string Album;
 };
 
 // Fills Tags from the file's tag; false when no tag object could be made for the file.

@@ -1,4 +1,4 @@
-#include "app/CDItemName.h"
+#include "control/CDItemName.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/PlayListOrder.h"
+#include "control/PlayListOrder.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "app/StreamProbe.h"
+#include "control/StreamProbe.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "app/MediaKind.h"
+#include "control/MediaKind.h"
 
 #include <array>
 #include <cctype>

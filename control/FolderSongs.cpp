@@ -1,4 +1,4 @@
-#include "app/FolderSongs.h"
+#include "control/FolderSongs.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "app/MediaKind.h"
+#include "control/MediaKind.h"
 
 namespace {
 
