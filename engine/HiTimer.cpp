@@ -108,9 +108,10 @@ TMMHiTimer::TMMHiTimer(TComponent* AOwner) : TComponent(AOwner) {}
 
 TMMHiTimer::~TMMHiTimer() {
   Destroying();
-  FOnTimer = nullptr;
+  // The worker is let go of first: until it is detached it may be reading the event.
   FEnabled = false;
   UpdateTimer();
+  FOnTimer = nullptr;
   Retire(nullptr);
 }
 

@@ -22,6 +22,14 @@ int64_t ITunesGaplessLength(const AVFormatContext& Format) {
   return static_cast<int64_t>(length);
 }
 
+// An ADTS frame names its own size in its header: a packet shorter than that was cut off with the
+// file's end, and the decoder gives nothing for it.
+bool IsCutOffAdtsFrame(const AVPacket& Packet) {
+  if (Packet.size < 7 || Packet.data[0] != 0xFF || (Packet.data[1] & 0xF6) != 0xF0) return false;
+  const int frameLength = (Packet.data[3] & 0x03) << 11 | Packet.data[4] << 3 | Packet.data[5] >> 5;
+  return Packet.size < frameLength;
+}
+
 // Reads every packet of the stream without decoding and adds up their durations.
 int64_t PacketSamples(const std::string& Path, int StreamIndex, int32_t SampleRate) {
   AVFormatContext* raw = nullptr;
@@ -32,7 +40,8 @@ int64_t PacketSamples(const std::string& Path, int StreamIndex, int32_t SampleRa
   AVPacket* packet = Av().av_packet_alloc();
   int64_t total = 0;
   while (packet != nullptr && Av().av_read_frame(raw, packet) >= 0) {
-    if (packet->stream_index == StreamIndex && packet->duration > 0) total += packet->duration;
+    if (packet->stream_index == StreamIndex && packet->duration > 0 && !IsCutOffAdtsFrame(*packet))
+      total += packet->duration;
     Av().av_packet_unref(packet);
   }
   Av().av_packet_free(&packet);

@@ -187,10 +187,11 @@ const TAacCase kCases[] = {
      "iTunes' gapless record names 2112 samples of priming; faad leaves out 1024"},
     {"tinytag/mpeg4_with_image.m4a", nullptr, nullptr, 8000, 1, -1024, TTolerance::Rounding, 0,
      "no priming named: the reader keeps the first frame, faad does not"},
-    {"music-metadata/aac/adts-mpeg4.aac", nullptr, nullptr, 16000, 1, 481, TTolerance::CoreRate, 2048,
+    {"music-metadata/aac/adts-mpeg4.aac", nullptr, nullptr, 16000, 1, 481, TTolerance::CoreRate, 1024,
      "libfaac's stream carries no SBR. Its first frame holds only the encoder's name and no channel: FFmpeg "
      "gives no samples for it, faad a frame it leaves out, so both start at the second frame; faad's SBR "
-     "filter bank delays by 481 core samples. The stated length counts that frame and the cut-off last one"},
+     "filter bank delays by 481 core samples. The stated length counts that frame (telling it apart would "
+     "take a decode); the cut-off last one is left out"},
     {"taglib/zero-length-mdat.m4a", nullptr, nullptr, 44100, 1, -2048, TTolerance::Sbr, 0,
      "HE-AAC with SBR at 44.1 kHz, no priming named: faad leaves out its first frame of 2048 samples"},
 };
