@@ -15,6 +15,9 @@ THandOverParse ReadNumber(std::string_view Bytes, size_t& At, size_t Max, size_t
       return digits == 0 ? THandOverParse::Malformed : THandOverParse::Complete;
     }
     if (c < '0' || c > '9' || digits >= 7) return THandOverParse::Malformed;
+    // Only the sender's own form is taken: "02" would carry the same path but is no message
+    // this program writes.
+    if (digits == 1 && Value == 0) return THandOverParse::Malformed;
     Value = Value * 10 + static_cast<size_t>(c - '0');
     if (Value > Max) return THandOverParse::Malformed;
   }

@@ -5,7 +5,7 @@
 //
 //   "TARQ-HANDOVER 1\n" COUNT "\n" then COUNT times: LENGTH "\n" BYTES
 //
-// Numbers are plain decimal digits. No path is empty or holds a NUL byte; nothing follows the
+// Numbers are plain decimal digits without leading zeros. No path is empty or holds a NUL byte; nothing follows the
 // last path.
 #include <optional>
 #include <string>

@@ -157,12 +157,13 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   const std::string& PictureFolder() const { return FPictureFolder; }
 
   TMMBitmapList MMBitmapList2;
-  TMMPanelFill* MMPanelFill1;
-  QWidget* MMSpectrum1;
-  QMenu* SpectPopUp;
+  // Null until made: the event filter compares against them while the controls are built.
+  TMMPanelFill* MMPanelFill1 = nullptr;
+  QWidget* MMSpectrum1 = nullptr;
+  QMenu* SpectPopUp = nullptr;
   // By style value: Dot1, Line1, VLine1, Regular1, Peak1, Scroll1.
   std::array<QAction*, 6> StyleItems{};
-  QMenu* preference;
+  QMenu* preference = nullptr;
   QAction* Fonts1;
   QAction* Help1;
   QAction* BigPlayer1;
@@ -173,7 +174,7 @@ class TMusicPlayer : public QWidget, public IPlayListPlayer, public TPlayerSetti
   TMMBitmapButton* btnNext;
   TMMBitmapButton* eject;
   TMMBitmapLabel* SongLabel;
-  QLabel* JSongLabel;
+  QLabel* JSongLabel = nullptr;
   TMMBitmapLabel* CTime;
   TMMBitmapLabel* SampleRate;
   TMMBitmapLabel* KHZLabel;

@@ -46,8 +46,14 @@ void BuildStageTwiddles() {
   }
 }
 
+// GCC takes the target for a stretch of code by pragma; clang ignores that pragma and needs the
+// attribute on each function, which its own pragma applies.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 // One vector holds four interleaved complex values.
 inline __m256 Load(const TfCplx* p) { return _mm256_loadu_ps(reinterpret_cast<const float*>(p)); }
@@ -250,7 +256,11 @@ void Mul2(int32_t Count, TfCplx* A, const TfCplx* B) {
   FFTScalarKernels.fvecMul2(Count - i, A + i, B + i);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 const TFFTKernels* MakeVectorSet() {
   // May run from a static constructor, before the runtime has filled in what it knows of the CPU.

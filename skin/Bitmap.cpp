@@ -1,9 +1,9 @@
 #include "skin/Bitmap.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "engine/Errors.h"
+#include "platform/fs/AtomicFile.h"
 
 TBitmap::TBitmap(int Width, int Height, int BitCount) {
   FBmp.Image = QImage(Width, Height, QImage::Format_RGB32);
@@ -58,9 +58,10 @@ QByteArray ReadWholeFile(const QString& FileName) {
   return File.readAll();
 }
 
+// Through the same atomic write as every other save, which also syncs the folder: QSaveFile
+// syncs only the file, so a power cut soon after could bring the old file back.
 void WriteWholeFile(const QString& FileName, const QByteArray& Bytes) {
-  QSaveFile File(FileName);
-  if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
-    throw EMMBitmapListError("Cannot create file \"" + FileName.toStdString() + "\". " +
-                             File.errorString().toStdString());
+  std::string error;
+  if (!WriteFileAtomically(QFile::encodeName(FileName).toStdString(), Bytes.toStdString(), &error))
+    throw EMMBitmapListError("Cannot create file \"" + FileName.toStdString() + "\": " + error + ".");
 }

@@ -49,7 +49,7 @@ void TMMPanelFill::paintEvent(QPaintEvent*) {
   DrawPanelBevel(Painter, Inside, FBevelInner, FBevelWidth);
 }
 
-TMMFormFill::TMMFormFill(QWidget* Window) {
+TMMFormFill::TMMFormFill(QWidget* Window) : QObject(Window) {
   FObserver.OnNotify = [this](TMMBitmapList*, void*) { Repaint(); };
   FObserver.OnListDestroyed = [this](TMMBitmapList*, void*) { SetBitmapList(nullptr); };
   SetWindow(Window);

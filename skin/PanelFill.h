@@ -33,6 +33,8 @@ class TMMPanelFill : public TMMCustomBitmapListControl {
 // Tiles the selected bitmap over a window's client area each time the window paints its background.
 class TMMFormFill : public QObject, public TComponent {
  public:
+  // The window it is made for owns it, as a window owns its controls, and frees it with itself;
+  // SetWindow moves the drawing to another window, not the ownership.
   explicit TMMFormFill(QWidget* Window = nullptr);
   ~TMMFormFill() override;
 

@@ -230,6 +230,12 @@ class TBoundedStream : public TagLib::ByteVectorStream {
     if (Outside(Start, Length)) return;
     TagLib::ByteVectorStream::removeBlock(Start, Length);
   }
+  // Writing may grow the file at its end, never start past it: the MP4 writer patches chunk
+  // offsets where the file says they are, and a false one grew the copy to hundreds of megabytes.
+  void writeBlock(const TagLib::ByteVector& Data) override {
+    if (Outside(static_cast<unsigned long>(tell()), 0)) return;
+    TagLib::ByteVectorStream::writeBlock(Data);
+  }
   bool WentOutside() const { return FWentOutside; }
 
  private:

@@ -49,14 +49,31 @@ TId3v2Layout LocateId3v2(std::string_view Bytes) {
 
 namespace {
 
+// The tag's frames and padding: without the footer, and before version 4 with the tag-wide
+// unsynchronisation undone (in version 4 each frame says so).
+std::string TagBody(std::string_view Bytes, const TId3v2Layout& Layout) {
+  std::string_view raw = Bytes.substr(10, Layout.TotalSize - 10);
+  if (Layout.Major == 4 && (Layout.Flags & 0x10) && raw.size() >= 10) raw.remove_suffix(10);
+  return (Layout.Major < 4 && (Layout.Flags & 0x80)) ? Resynchronise(raw) : std::string(raw);
+}
+
+size_t FrameHeaderLength(const TId3v2Layout& Layout) { return Layout.Major == 2 ? 6 : 10; }
+
+uint32_t FrameSize(const unsigned char* Header, const TId3v2Layout& Layout) {
+  if (Layout.Major == 2) return BigEndian(Header + 3, 3);
+  if (Layout.Major == 3) return BigEndian(Header + 4, 4);
+  return SyncSafe(Header + 4);
+}
+
+uint32_t FrameFlags(const unsigned char* Header, const TId3v2Layout& Layout) {
+  return Layout.Major == 2 ? 0u : BigEndian(Header + 8, 2);
+}
+
 // Calls Visit(identifier, flags, payload) for each frame.
 template <typename TVisit>
 void WalkFrames(std::string_view Bytes, const TId3v2Layout& Layout, TVisit Visit) {
   if (!Layout.Present || Layout.TotalSize <= 10) return;
-  std::string_view raw = Bytes.substr(10, Layout.TotalSize - 10);
-  if (Layout.Major == 4 && (Layout.Flags & 0x10) && raw.size() >= 10) raw.remove_suffix(10);
-  // Before version 4 unsynchronisation covers the whole body; in version 4 each frame says so.
-  const std::string body = (Layout.Major < 4 && (Layout.Flags & 0x80)) ? Resynchronise(raw) : std::string(raw);
+  const std::string body = TagBody(Bytes, Layout);
   const auto* p = reinterpret_cast<const unsigned char*>(body.data());
   size_t pos = 0;
   if (Layout.Major >= 3 && (Layout.Flags & 0x40) && body.size() >= 4) {
@@ -64,20 +81,43 @@ void WalkFrames(std::string_view Bytes, const TId3v2Layout& Layout, TVisit Visit
     pos = extended;
   }
   const size_t idLength = Layout.Major == 2 ? 3 : 4;
-  const size_t headerLength = Layout.Major == 2 ? 6 : 10;
+  const size_t headerLength = FrameHeaderLength(Layout);
   while (pos + headerLength <= body.size()) {
     const std::string id = body.substr(pos, idLength);
     bool valid = true;
     for (char c : id) valid = valid && IsFrameIdChar(c);
     if (!valid) break;
-    uint32_t size = 0;
-    if (Layout.Major == 2) size = BigEndian(p + pos + 3, 3);
-    else if (Layout.Major == 3) size = BigEndian(p + pos + 4, 4);
-    else size = SyncSafe(p + pos + 4);
+    const uint32_t size = FrameSize(p + pos, Layout);
     if (size == 0 || pos + headerLength + size > body.size()) break;
-    Visit(id, Layout.Major == 2 ? 0u : BigEndian(p + pos + 8, 2),
-          std::string_view(body).substr(pos + headerLength, size));
+    Visit(id, FrameFlags(p + pos, Layout), std::string_view(body).substr(pos + headerLength, size));
     pos += headerLength + size;
+  }
+}
+
+// Where a version 3 extended header ends for a reader that sizes it by its CRC flag alone, as
+// id3lib does, whatever size it declares.
+size_t EndOfExtendedHeaderByFlags(const unsigned char* Body, size_t BodySize) {
+  if (BodySize < 6) return BodySize;
+  return (Body[4] & 0x80) ? 14 : 10;
+}
+
+// Calls Visit(flags) for every frame header a lenient reader takes: one after another until a
+// zero byte (padding) or a frame that runs past the tag, passing over empty frames and any
+// identifier. id3lib walks so, and so meets frames the strict walk above never reaches.
+template <typename TVisit>
+void WalkFrameHeadersLeniently(std::string_view Bytes, const TId3v2Layout& Layout, TVisit Visit) {
+  if (!Layout.Present || Layout.TotalSize <= 10) return;
+  const std::string body = TagBody(Bytes, Layout);
+  const auto* p = reinterpret_cast<const unsigned char*>(body.data());
+  size_t pos = 0;
+  if (Layout.Major == 3 && (Layout.Flags & 0x40)) pos = EndOfExtendedHeaderByFlags(p, body.size());
+  if (Layout.Major == 4 && (Layout.Flags & 0x40) && body.size() >= 4) pos = SyncSafe(p);
+  const size_t headerLength = FrameHeaderLength(Layout);
+  while (pos + headerLength <= body.size() && p[pos] != 0) {
+    const size_t end = pos + headerLength + FrameSize(p + pos, Layout);
+    Visit(FrameFlags(p + pos, Layout));
+    if (end > body.size()) break;
+    pos = end;
   }
 }
 
@@ -92,7 +132,7 @@ std::vector<std::string> ListId3v2Frames(std::string_view Bytes, const TId3v2Lay
 bool HasPackedFrames(std::string_view Bytes, const TId3v2Layout& Layout) {
   const uint32_t packed = Layout.Major == 3 ? 0x00C0 : 0x000C;  // compression, encryption
   bool found = false;
-  WalkFrames(Bytes, Layout, [&](const std::string&, uint32_t Flags, std::string_view) { found = found || (Flags & packed) != 0; });
+  WalkFrameHeadersLeniently(Bytes, Layout, [&](uint32_t Flags) { found = found || (Flags & packed) != 0; });
   return found;
 }
 

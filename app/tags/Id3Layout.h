@@ -26,7 +26,9 @@ TId3v2Layout LocateId3v2(std::string_view Bytes);
 // header that cannot be one. Tag-wide unsynchronisation and the extended header are handled.
 std::vector<std::string> ListId3v2Frames(std::string_view Bytes, const TId3v2Layout& Layout);
 
-// True when a frame of the tag is compressed or encrypted.
+// True when a frame of the tag is compressed or encrypted. Frames are looked for as id3lib
+// finds them, which is more than ListId3v2Frames lists: past empty frames and frames with odd
+// identifiers, and after an extended header sized by its flags rather than by its size field.
 bool HasPackedFrames(std::string_view Bytes, const TId3v2Layout& Layout);
 
 // True when a version 4 text frame says it holds UTF-8 but does not: TagLib would write it

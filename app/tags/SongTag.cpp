@@ -34,8 +34,9 @@ bool IsPlaying(const std::string& FileName) {
 std::vector<std::unique_ptr<TTagBackend>> Candidates(std::string_view Bytes, const TId3v2Layout& Layout,
                                                      bool WithId3v1) {
   std::vector<std::unique_ptr<TTagBackend>> candidates;
-  // id3lib trusts the sizes a compressed frame declares and crashes on false ones; it writes
-  // text in encodings that version 3 lacks with the wrong byte order.
+  // id3lib trusts the sizes a compressed frame declares: it allocates the decompressed size (up
+  // to 4 GB) before reading the frame and crashes on false sizes. It writes text in encodings
+  // that version 3 lacks with the wrong byte order.
   if (!Layout.Present ||
       (Layout.Major != 4 && !HasPackedFrames(Bytes, Layout) && !HasLaterEncodings(Bytes, Layout)))
     candidates.push_back(OpenWithId3lib(Bytes, WithId3v1));

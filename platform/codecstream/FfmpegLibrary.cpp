@@ -36,6 +36,10 @@ void Load() {
   }
   // FFmpeg writes what it thinks of a damaged file to stderr; the player says it in its own words.
   api.av_log_set_level(AV_LOG_QUIET);
+  // Demuxers size some buffers from the file's headers (the APE demuxer a packet of 1.2 GB from
+  // a 191-byte file). No audio packet, probe buffer or cover picture comes near this bound; a
+  // larger request fails in FFmpeg as out of memory, which the reader reports as a damaged file.
+  api.av_max_alloc(size_t(256) << 20);
   gTable = api;
   gLoaded = true;
 }

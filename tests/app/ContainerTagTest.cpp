@@ -183,6 +183,17 @@ TEST(ContainerTags, DamagedFilesAreReadSafelyAndNeverHalfWritten) {
   }
 }
 
+// An MP4 file whose atoms place a chunk table far past its end: TagLib would patch the table
+// there, growing the copy by hundreds of megabytes (found by the container tag fuzzer).
+TEST(ContainerTags, AWriteThatWouldStartPastTheEndIsRefused) {
+  const std::string bytes = FileBytes(fs::path(TARQ_SOURCE_DIR) / "tests/fuzz/regressions/container_tag/mp4-chunk-offset-past-end");
+  ASSERT_FALSE(bytes.empty());
+  const TContainerRender render = RenderContainerFields(bytes, {"Title", std::nullopt, std::nullopt});
+  EXPECT_FALSE(render.Ok);
+  EXPECT_NE(render.Error.find("damaged"), std::string::npos) << render.Error;
+  EXPECT_TRUE(render.Bytes.empty());
+}
+
 // Every file of the shared test data in the newer formats, fuzzer finds and empty files among
 // them: read without a crash, and an unreadable one says why.
 TEST(ContainerTags, EveryTestFileOfTheNewerFormatsCanBeRead) {

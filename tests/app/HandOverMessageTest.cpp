@@ -43,6 +43,8 @@ TEST(HandOverMessage, AnythingElseIsRefused) {
       head + "99999999\n",                    // far too many paths
       head + "1\n5000\n",                     // a path longer than any path
       head + "1\n-1\nx",
+      head + "1\n01\na",                      // a leading zero: not the form the sender writes
+      head + "01\n1\na",
   };
   for (const std::string& message : cases)
     EXPECT_EQ(DecodeHandOver(message).State, THandOverParse::Malformed) << message;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <fstream>
 
 #include "app/tags/SongTag.h"
 #include "tests/app/TagFixtures.h"
@@ -219,6 +221,85 @@ TEST(SongTag, RealWorldTitlesAndArtists) {
     ASSERT_TRUE(read.Ok);
     EXPECT_EQ(read.Tag.Title.value_or("(none)"), c.Title);
     EXPECT_EQ(read.Tag.ArtistName, c.Artist);
+  }
+}
+
+// id3lib takes the decompressed size a compressed frame declares on trust and allocates it (up
+// to 4 GB) before reading anything. Each tag here hides such a frame where only a walk as lenient
+// as id3lib's finds it; the frame's "decompressed size" is the 0xFEEEDDCC after its header.
+std::string Frame(const std::string& Id, const std::string& Data, char FormatFlags = 0) {
+  const uint32_t size = static_cast<uint32_t>(Data.size());
+  return Id + std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size), 0, FormatFlags} + Data;
+}
+
+std::string Id3v23(char Flags, const std::string& Body) {
+  const size_t size = Body.size();
+  return std::string("ID3\x03\x00", 5) + Flags +
+         std::string{char(size >> 21 & 0x7F), char(size >> 14 & 0x7F), char(size >> 7 & 0x7F), char(size & 0x7F)} + Body;
+}
+
+const std::string Kept = Frame("TIT2", std::string("\0Kept", 5));
+const std::string Padding(64, '\0');
+
+// The address space of this process now, for a limit a little above it.
+rlim_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The sanitizers reserve terabytes of address space at start, so no limit can be set under them;
+// the sanitizer job caps each allocation instead (max_allocation_size_mb in scripts/test-hardening).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool CanLimitAddressSpace = false;
+#else
+constexpr bool CanLimitAddressSpace = true;
+#endif
+
+// Ends the process: status 0 when the file was read and the save returned, whatever it said.
+[[noreturn]] void ReadAndSaveWithLittleAddressSpace(const fs::path& File) {
+  const rlimit limit{AddressSpaceInUse() + (rlim_t(1) << 30), RLIM_INFINITY};
+  if (CanLimitAddressSpace) ::setrlimit(RLIMIT_AS, &limit);
+  const bool read = ReadSongTag(File).Ok;
+  SaveSongRatings(File, Slow);
+  ::_exit(read ? 0 : 1);  // not exit: the static scratch folder would go with the child
+}
+
+TEST(SongTag, CompressedFramesOnlyALenientWalkFindsNeverReachId3lib) {
+  const fs::path source = NeedUntaggedMp3();
+  if (source.empty()) return;
+  const std::string audio = FileBytes(source);
+  const std::string bomb = Frame("COMM", "", '\x80') + "\xFE\xEE\xDD\xCC";
+  struct TCase {
+    const char* Name;
+    std::string Tag;
+    bool TitleIntact;  // the damage leaves the title frame as it was written
+  } cases[] = {
+      {"after an empty frame", Id3v23(0, Kept + Frame("TALB", "", 0) + bomb + Padding), true},
+      {"an empty compressed frame", Id3v23(0, Kept + bomb + Padding), true},
+      {"after an odd identifier", Id3v23(0, Kept + Frame("t!t2", "abc") + bomb + Padding), true},
+      {"behind an extended header that misstates its size",
+       Id3v23(0x40, std::string("\0\0\0\x02\0\0\0\0\0\0", 10) + Kept + bomb + Padding), false},
+      // Undoing it pulls a byte of the next header into the title; read one byte late, that
+      // header's flags are the 0xFE of the size, compression bit set.
+      {"shifted by the tag's unsynchronisation",
+       Id3v23(char(0x80), Frame("TIT2", std::string("\0K\xFF\0pt", 6)) + bomb + Padding), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path file = ScratchFolder() / "hidden-compressed.mp3";
+    const fs::path childsCopy = ScratchFolder() / "hidden-compressed-child.mp3";
+    for (const fs::path& path : {file, childsCopy}) std::ofstream(path, std::ios::binary | std::ios::trunc) << c.Tag + audio;
+    const std::string original = FileBytes(file);
+    // In a child, where id3lib's allocation fails loudly.
+    EXPECT_EXIT(ReadAndSaveWithLittleAddressSpace(childsCopy), ::testing::ExitedWithCode(0), "");
+    const TSongTagResult read = ReadSongTag(file);
+    ASSERT_TRUE(read.Ok) << read.Error;
+    if (c.TitleIntact) EXPECT_EQ(read.Tag.Title, "Kept");
+    const std::string message = SaveSongRatings(file, Slow);
+    if (!message.empty()) EXPECT_EQ(FileBytes(file), original) << message;
+    else EXPECT_EQ(ReadSongTag(file).Tag.Ratings, Slow);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Every writer of a file the user owns (settings, play lists, ID3 and container tags, the
-// exported picture), each able to save a numbered generation of its file and to tell whether
+// exported picture, bitmap lists), each able to save a numbered generation of its file and to tell whether
 // the file on disk is some generation, whole. The save tests run all of them alike.
 #include <filesystem>
 #include <functional>
@@ -15,6 +15,8 @@
 #include "app/tags/SongTag.h"
 #include "platform/profile/Profile.h"
 #include "playlist/PlayListFile.h"
+#include "engine/Errors.h"
+#include "skin/BitmapList.h"
 
 namespace user_files {
 
@@ -186,7 +188,53 @@ inline TWriterPtr Picture() {
   return w;
 }
 
-inline std::vector<TWriterPtr> AllWriters() { return {Settings(), PlayList(), Id3Tag(), ContainerTag(), Picture()}; }
+// A bitmap list of one 256 x 256 picture whose colour is the generation: big enough that a
+// save takes a while.
+inline TMMBitmapList& BitmapListOf(int Generation, TMMBitmapList& List) {
+  QImage image(256, 256, QImage::Format_RGB32);
+  image.fill(qRgb(Generation & 0xFF, Generation >> 8 & 0xFF, 7));
+  List.Clear();
+  List.Add(TBitmap(image));
+  return List;
+}
+
+inline TWriterPtr BitmapList() {
+  auto w = std::make_shared<TWriter>();
+  TWriter* self = w.get();  // raw: a shared pointer held by its own functions would never be freed
+  self->Name = "bitmap list";
+  self->Prepare = [self](const fs::path& Folder) {
+    self->File = Folder / "skin.mbml";
+    return self->Save(0).empty();
+  };
+  self->Save = [self](int Generation) -> std::string {
+    try {
+      TMMBitmapList list;
+      BitmapListOf(Generation, list).SaveToFile(QString::fromStdString(self->File.string()));
+      return "";
+    } catch (const EMMBitmapListError& e) {
+      return e.what();
+    }
+  };
+  self->WholeGeneration = [self]() -> std::optional<int> {
+    if (!fs::exists(self->File)) return std::nullopt;
+    try {
+      TMMBitmapList read, expected;
+      read.LoadFromFile(QString::fromStdString(self->File.string()));
+      if (read.Count() != 1) return std::nullopt;
+      const QRgb colour = read.Get(0)->Pixel(0, 0);
+      const int generation = qRed(colour) | qGreen(colour) << 8;
+      if (read.SaveToBytes() != BitmapListOf(generation, expected).SaveToBytes()) return std::nullopt;
+      return generation;
+    } catch (const EMMBitmapListError&) {
+      return std::nullopt;
+    }
+  };
+  return w;
+}
+
+inline std::vector<TWriterPtr> AllWriters() {
+  return {Settings(), PlayList(), Id3Tag(), ContainerTag(), Picture(), BitmapList()};
+}
 
 // The writer's name as a parameterised test's name.
 inline std::string WriterTestName(const testing::TestParamInfo<int>& Info) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <memory>
+
 #include "QtApp.h"
 #include "SkinFixtures.h"
 #include "skin/PanelFill.h"
@@ -45,6 +48,20 @@ TEST_F(PanelFillTest, FormFillTilesTheWindowBehindItsChildren) {
   ExpectTiled(Window.grab().toImage(), QRect(0, 0, 13, 8));
   Fill.SetBitmapIndex(-7);
   EXPECT_EQ(Fill.BitmapIndex(), -1);
+}
+
+// A window frees the fill made for it, after its own members (its bitmap list among them) are gone.
+TEST_F(PanelFillTest, TheWindowItIsMadeForFreesIt) {
+  auto Window = std::make_unique<QWidget>();
+  auto WindowsList = std::make_unique<TMMBitmapList>();
+  WindowsList->Add(PatternBitmap(4, 3));
+  const QPointer<TMMFormFill> Fill = new TMMFormFill(Window.get());
+  Fill->SetBitmapList(WindowsList.get());
+  Fill->SetBitmapIndex(0);
+  WindowsList.reset();
+  EXPECT_FALSE(Fill->BitmapValid());
+  Window.reset();
+  EXPECT_TRUE(Fill.isNull());
 }
 
 }  // namespace

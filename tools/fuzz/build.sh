@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer harness of tools/fuzz with clang (address and undefined-behaviour
-# sanitizers, libFuzzer coverage in every library they use) into build-fuzz/tools/fuzz/.
-# tools/fuzz/run.sh runs them over their seeds and replays what they once found.
+# Configures a clang build with the address and undefined-behaviour sanitizers and libFuzzer
+# coverage in every library (TARQ_FUZZ) and builds the given targets in it, by default every
+# libFuzzer harness of tools/fuzz (target tarq_fuzzers, into BUILD/tools/fuzz/). The same folder
+# builds the test suites under the sanitizers: scripts/test-hardening builds both there, so each
+# library is compiled once. tools/fuzz/run.sh runs the harnesses.
+#   TARQ_FUZZ_BUILD_DIR   the build folder (default build-fuzz)
+#   TARQ_JOBS             parallel jobs (default 2)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=${TARQ_FUZZ_BUILD_DIR:-build-fuzz}
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-  -DTARQ_FUZZ=ON -DTARQ_BUILD_APP=OFF -DTARQ_BUILD_TESTS=OFF -DTARQ_BUILD_BENCH=OFF >/dev/null
-cmake --build "$out" -j "${TARQ_JOBS:-2}" --target tarq_fuzzers
+targets=("$@"); [ ${#targets[@]} -gt 0 ] || targets=(tarq_fuzzers)
+# -O1 and line tables only compile quicker than -O2 -g; the sanitizers' reports still name file
+# and line, and assertions stay on.
+flags="-O1 -gline-tables-only"
+CC=clang CXX=clang++ scripts/configure "$out" -DTARQ_FUZZ=ON -DTARQ_BUILD_BENCH=OFF \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags"
+cmake --build "$out" -j "${TARQ_JOBS:-2}" --target "${targets[@]}"

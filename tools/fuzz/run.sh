@@ -48,6 +48,17 @@ max_len() {
   esac
 }
 
+# Seconds one input may take before it counts as a hang. TagLib's ASF reader walks up to 65535
+# attributes of an object even when the object's bytes hold none: about 0.1 s in a normal build,
+# but every one of its allocations captures a stack under the address sanitizer, so such an
+# input of a few hundred bytes takes 20 s on an idle machine and more on a busy one.
+time_limit() {
+  case $1 in
+    container_tag) echo 120 ;;
+    *) echo 30 ;;
+  esac
+}
+
 from_hex() {
   local hex=$1 i
   for ((i = 0; i < ${#hex}; i += 2)); do printf "\\x${hex:i:2}"; done
@@ -84,9 +95,12 @@ seed_folder() {
   echo "$dir"
 }
 
+# No input of 64 KB has a reason to make a reader ask for 512 MB at once: a larger request is a
+# size taken on trust from the input, and fails the run (libFuzzer's default limit is 2.5 GB).
 common_flags() {
   mkdir -p "$out/crashes"
-  echo "-max_len=$(max_len "$1") -timeout=30 -rss_limit_mb=2560 -artifact_prefix=$out/crashes/$1- -print_final_stats=1"
+  echo "-max_len=$(max_len "$1") -timeout=$(time_limit "$1") -rss_limit_mb=2560 -malloc_limit_mb=512" \
+       "-artifact_prefix=$out/crashes/$1- -print_final_stats=1"
 }
 
 run_fixed() {
