@@ -6,6 +6,7 @@
 #include <taglib/asffile.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/mp4atom.h>
 #include <taglib/mp4file.h>
 #include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
@@ -17,6 +18,7 @@
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -219,33 +221,66 @@ std::optional<TSongTag> ReadStream(TagLib::IOStream& Stream) {
 // TagLib works out where a tag goes from the file's own headers and, when they point past the
 // end, moves memory by a negative size. A write that would reach outside the bytes is not done
 // here, and the save counts as failed.
+//
+// Nor may the file grow by more than a save can add: a title, an artist and four ratings, with
+// the padding TagLib puts around a rewritten tag, come nowhere near a megabyte. (The MP4 writer
+// patched as many chunk offsets as a file's false count said, on past the end, growing the copy
+// by 860 MB.)
 class TBoundedStream : public TagLib::ByteVectorStream {
  public:
-  using TagLib::ByteVectorStream::ByteVectorStream;
+  explicit TBoundedStream(const TagLib::ByteVector& Data)
+      : TagLib::ByteVectorStream(Data), FLargest(static_cast<unsigned long>(Data.size()) + (1ul << 20)) {}
   void insert(const TagLib::ByteVector& Data, unsigned long Start, unsigned long Replace) override {
-    if (Outside(Start, Replace)) return;
+    if (Outside(Start, Replace) || Overgrows(Size() - Replace + Data.size())) return;
     TagLib::ByteVectorStream::insert(Data, Start, Replace);
   }
   void removeBlock(unsigned long Start, unsigned long Length) override {
     if (Outside(Start, Length)) return;
     TagLib::ByteVectorStream::removeBlock(Start, Length);
   }
-  // Writing may grow the file at its end, never start past it: the MP4 writer patches chunk
-  // offsets where the file says they are, and a false one grew the copy to hundreds of megabytes.
+  // Writing may grow the file at its end, never start past it.
   void writeBlock(const TagLib::ByteVector& Data) override {
-    if (Outside(static_cast<unsigned long>(tell()), 0)) return;
+    const auto at = static_cast<unsigned long>(tell());
+    if (Outside(at, 0) || Overgrows(std::max(Size(), at + Data.size()))) return;
     TagLib::ByteVectorStream::writeBlock(Data);
   }
   bool WentOutside() const { return FWentOutside; }
 
  private:
+  unsigned long Size() { return static_cast<unsigned long>(length()); }
   bool Outside(unsigned long Start, unsigned long Length) {
-    const auto size = static_cast<unsigned long>(length());
+    const unsigned long size = Size();
     FWentOutside = FWentOutside || Start > size || Length > size - Start;
     return FWentOutside;
   }
+  bool Overgrows(unsigned long NewSize) {
+    FWentOutside = FWentOutside || NewSize > FLargest;
+    return FWentOutside;
+  }
+  unsigned long FLargest;
   bool FWentOutside = false;
 };
+
+// Whether every chunk offset table of an MP4 file holds the entries its count promises. A save
+// that moves the audio rewrites each entry, and TagLib trusts the count: a false one of hundreds
+// of millions kept it busy for minutes writing past the end.
+bool ChunkTablesFit(TagLib::File& File) {
+  File.seek(0, TagLib::File::End);
+  const long size = File.tell();
+  TagLib::MP4::Atoms atoms(&File);
+  TagLib::MP4::Atom* moov = atoms.find("moov");
+  if (moov == nullptr) return true;
+  for (const char* name : {"stco", "co64"}) {
+    const long entry = name[0] == 's' ? 4 : 8;
+    for (const TagLib::MP4::Atom* table : moov->findall(name, true)) {
+      if (table->offset < 0 || table->length < 16 || table->length > size - table->offset) return false;
+      File.seek(table->offset + 12);
+      const long count = static_cast<long>(File.readBlock(4).toUInt());
+      if (count > (table->length - 16) / entry) return false;
+    }
+  }
+  return true;
+}
 
 bool Matches(const TSongTag& Song, const TSongFields& Fields) {
   if (Fields.Title && Song.Title.value_or("") != *Fields.Title) return false;
@@ -285,6 +320,10 @@ TContainerRender RenderContainerFields(std::string_view Bytes, const TSongFields
     const std::unique_ptr<TagLib::File> file = OpenContainer(kind, &stream);
     if (!file || !file->isValid()) {
       render.Error = "the file's format is not one whose tags can be written";
+      return render;
+    }
+    if (kind == TContainerKind::Mp4 && !ChunkTablesFit(*file)) {
+      render.Error = "the file's layout is damaged, so its tag is not rewritten";
       return render;
     }
     const TTagStore store = StoreOf(*file, kind, true);
