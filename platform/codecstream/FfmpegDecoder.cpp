@@ -290,18 +290,7 @@ bool TFfmpegDecoder::Open(const std::string& Path, std::string& Error) {
 }
 
 int32_t TFfmpegDecoder::Read(int16_t* Out, int32_t Frames) {
-  const int32_t channels = StreamInfo.Channels;
-  int32_t done = 0;
-  while (done < Frames) {
-    if (Pending.size() <= PendingAt && !DecodeNext()) break;
-    const size_t available = (Pending.size() - PendingAt) / channels;
-    const size_t take = std::min<size_t>(available, static_cast<size_t>(Frames - done));
-    std::memcpy(Out + static_cast<size_t>(done) * channels, Pending.data() + PendingAt, take * channels * sizeof(int16_t));
-    PendingAt += take * channels;
-    PendingSample += static_cast<int64_t>(take);
-    done += static_cast<int32_t>(take);
-  }
-  return done;
+  return ReadPending(Pending, PendingAt, PendingSample, StreamInfo.Channels, Out, Frames, [this] { return DecodeNext(); });
 }
 
 bool TFfmpegDecoder::Seek(int64_t Sample) {

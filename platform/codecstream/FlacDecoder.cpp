@@ -134,18 +134,7 @@ bool TFlacDecoder::DecodeNext() {
 }
 
 int32_t TFlacDecoder::Read(int16_t* Out, int32_t Frames) {
-  const int32_t channels = StreamInfo.Channels;
-  int32_t done = 0;
-  while (done < Frames) {
-    if (PendingAt >= Pending.size() && !DecodeNext()) break;
-    const size_t available = (Pending.size() - PendingAt) / channels;
-    const size_t take = std::min<size_t>(available, static_cast<size_t>(Frames - done));
-    std::memcpy(Out + static_cast<size_t>(done) * channels, Pending.data() + PendingAt, take * channels * sizeof(int16_t));
-    PendingAt += take * channels;
-    PendingSample += static_cast<int64_t>(take);
-    done += static_cast<int32_t>(take);
-  }
-  return done;
+  return ReadPending(Pending, PendingAt, PendingSample, StreamInfo.Channels, Out, Frames, [this] { return DecodeNext(); });
 }
 
 bool TFlacDecoder::Seek(int64_t Sample) {
